@@ -1,0 +1,56 @@
+// Fixed tables of single squares, steps, lines and zones, and the line
+// attacks indexed by an 8-bit occupancy pattern of a rotated set.
+#pragma once
+
+#include "board/types.h"
+
+extern Bitboard bitMask[65];            // entry 64 (a drop's from-square) is empty
+extern Bitboard pawnAttacks[2][64];     // no rank test: see initBitTables
+extern Bitboard knightAttacks[64];
+extern Bitboard kingAttacks[64];
+extern Bitboard orthogonalNeighbours[64];
+extern Bitboard diagonalNeighbours[64];
+
+extern Bitboard fileAttacks[64][256];
+extern Bitboard rankAttacks[64][256];
+extern Bitboard a1h8Attacks[64][256];
+extern Bitboard a8h1Attacks[64][256];
+
+extern int32_t lineKind[64][64];        // 2 file or rank, 4 diagonal, 0 otherwise
+extern Bitboard pathTo[64][64];
+extern Bitboard beyond[64][64];
+extern Bitboard kingZone[64][2];
+
+// Diagonal packing of the rotated sets: diagonal k starts at bit diagonalStart[k].
+constexpr int diagonalStart[15] = {0, 1, 3, 10, 14, 19, 25, 32, 40, 47, 53, 6, 58, 61, 63};
+
+constexpr int a8h1DiagonalOf(Square s) { return fileOf(s) + rankOf(s); }
+constexpr int a1h8DiagonalOf(Square s) { return 7 - fileOf(s) + rankOf(s); }
+constexpr int diagonalBit(int k, int rank) { return diagonalStart[k] + rank - (k > 7 ? k - 7 : 0); }
+
+struct DiagonalPacking {
+    int32_t a8h1Bit[64], a1h8Bit[64], a8h1Shift[64], a1h8Shift[64];
+};
+constexpr DiagonalPacking makeDiagonalPacking() {
+    DiagonalPacking p{};
+    for (Square s = 0; s < 64; ++s) {
+        p.a8h1Bit[s] = diagonalBit(a8h1DiagonalOf(s), rankOf(s));
+        p.a1h8Bit[s] = diagonalBit(a1h8DiagonalOf(s), rankOf(s));
+        p.a8h1Shift[s] = diagonalStart[a8h1DiagonalOf(s)];
+        p.a1h8Shift[s] = diagonalStart[a1h8DiagonalOf(s)];
+    }
+    return p;
+}
+constexpr DiagonalPacking diagonalPacking = makeDiagonalPacking();
+constexpr const int32_t (&a8h1Bit)[64] = diagonalPacking.a8h1Bit;
+constexpr const int32_t (&a1h8Bit)[64] = diagonalPacking.a1h8Bit;
+constexpr const int32_t (&a8h1Shift)[64] = diagonalPacking.a8h1Shift;
+constexpr const int32_t (&a1h8Shift)[64] = diagonalPacking.a1h8Shift;
+
+// The 8-bit window of a packed set: a shift of 32 or more reads the upper half.
+constexpr int lineIndex(Bitboard packed, int shift) {
+    uint32_t half = shift >= 32 ? uint32_t(packed >> 32) : uint32_t(packed);
+    return int((half >> (shift & 31)) & 255);
+}
+
+void initBitTables();

@@ -1,0 +1,8 @@
+#include "board/board.h"
+
+Board gameBoard;
+Board searchBoard;
+
+void Board::copyTo(Board& destination) const { destination = *this; }
+void Board::useCrazyhouseRules() { makeHandler = crazyhouseMake; unmakeHandler = crazyhouseUnmake; }
+void Board::useBughouseRules() { makeHandler = bughouseMake; unmakeHandler = bughouseUnmake; }

@@ -1,0 +1,137 @@
+// The position-and-game object. Two exist for the whole run: gameBoard holds
+// the game, searchBoard is a copy that the search and the test modes work on.
+#pragma once
+
+#include "board/types.h"
+
+struct UndoRecord {
+    int16_t savedAttackCount[2][64];
+    int32_t captured;            // piece on the to-square when the move was made (a pawn for en passant)
+    uint8_t savedCastleRights[4];
+    int32_t savedEpSquare;
+    uint64_t savedKey;
+    uint8_t capturedWasPromoted; // crazyhouse only
+};
+
+class Board;
+using MakeHandler = int (*)(Board&, Move);
+using UnmakeHandler = void (*)(Board&);
+
+class Board {
+public:
+    // Fields in their documented order; everything is a fixed-size array so
+    // that copyTo is a plain copy.
+    int32_t mailbox[64];
+    Bitboard colorBits[2];
+    Bitboard newlyAttacked[historySize];
+    Bitboard rotated90;
+    Bitboard rotatedA1H8;
+    Bitboard rotatedA8H1;
+    Bitboard pieceBits[7];
+    int32_t kingSquare[2];
+    int16_t attackCount[2][64];
+    Holdings holdings;
+    int32_t clockMs[2];
+    double turnStartMs;
+    int32_t engineColor;
+    int32_t sideToMove;
+    uint8_t castleRights[2][2];  // [colour][0 queen side, 1 king side]
+    int32_t epSquare;
+    Bitboard promotedBits;
+    Move moveHistory[historySize];
+    UndoRecord undo[historySize];
+    int32_t inCheckAt[historySize];
+    int32_t bestCaptureGain[historySize];
+    int32_t ply;
+    uint64_t hashKey;
+    MakeHandler makeHandler;
+    UnmakeHandler unmakeHandler;
+    int32_t materialSum;
+    int32_t placementSum;
+
+    // Accessors.
+    PieceType pieceOn(Square s) const { return mailbox[s]; }
+    int holdingCount(Color c, PieceType t) const { return holdings[c][t]; }
+    int currentPly() const { return ply; }
+    Color toMove() const { return sideToMove; }
+    Color notToMove() const { return otherColor(sideToMove); }
+    Color getEngineColor() const { return engineColor; }
+    Bitboard occupied() const { return colorBits[white] | colorBits[black]; }
+    Bitboard empty() const { return ~occupied(); }
+    Bitboard piecesOf(Color c, PieceType t) const { return colorBits[c] & pieceBits[t]; }
+
+    void copyTo(Board& destination) const;
+    void useCrazyhouseRules();
+    void useBughouseRules();
+
+    // Attack queries (attacks.cpp).
+    Bitboard rookAttacks(Square s) const;
+    Bitboard bishopAttacks(Square s) const;
+    Bitboard attacksFrom(PieceType t, Square s) const;  // t in 2..6
+    static Bitboard contactSquares(PieceType t, Square s);  // t in 2..5
+    Bitboard attackersTo(Square s) const;
+    Bitboard xrayThrough(Color c, Square s) const;
+    void addPieceBits(Color c, PieceType t, Square s);
+    void removePieceBits(Color c, PieceType t, Square s);
+    Bitboard addAttacks(Color c, PieceType t, Square s);
+    Bitboard removeAttacks(Color c, PieceType t, Square s);
+    void blockXrays(Color c, Square s);
+    void unblockXrays(Color c, Square s);
+    int inCheck(Color c) const { return attackCount[otherColor(c)][kingSquare[c]]; }
+    int unblockableCheck() const;
+    void countAttacksFromScratch();
+
+    // Key updates and piece primitives (makemove.cpp).
+    void toggleSquareKey(Color c, PieceType t, Square s);
+    void toggleHoldingKey(Color c, PieceType t);
+    void toggleNextHoldingKey(Color c, PieceType t);
+    void toggleCastleKey(Color c, int side);
+    void toggleEpKey(Square s);
+    Bitboard placePiece(Color c, PieceType t, Square s, int k, int a);
+    Bitboard removePiece(Color c, PieceType t, Square s, int k, int a);
+    Bitboard replacePiece(Color capturedColor, PieceType capturedType, Color capturerColor,
+                          PieceType capturerType, Square s, int k, int a);
+    void movePiece(Color c, PieceType t, Square from, Square to, int k, int a);
+    int makeMove(Move m) { return makeHandler(*this, m); }
+    void unmakeMove() { unmakeHandler(*this); }
+    void makeNullMove();
+    void unmakeNullMove();
+
+    // Set-up and setters (setup.cpp).
+    void computeHashKey();
+    void setInitialBits();
+    void newGame();
+    void setHoldingCount(Color c, PieceType t, int count);
+    void addToHoldings(Color c, PieceType t, int keyFlag);
+    void setClock(Color c, int ms) { clockMs[c] = ms; }
+    int clock(Color c) const { return clockMs[c]; }
+    void startTurnClock();
+    void setSideToMove(Color c) { sideToMove = c; epSquare = noEpSquare; }
+    void setEngineColor(Color c) { engineColor = c; }
+    void setInCheckAt(int value) { inCheckAt[ply] = value; }
+};
+
+// The rule handlers: crazyhouse sends captures to the capturer's hand,
+// bughouse lets them leave the board.
+int crazyhouseMake(Board& b, Move m);
+void crazyhouseUnmake(Board& b);
+int bughouseMake(Board& b, Move m);
+void bughouseUnmake(Board& b);
+
+// Key tables, filled by initHashKeys from a fixed seed.
+extern uint64_t pieceKey[2][7][64];
+extern uint64_t holdingKey[2][7][17];
+extern uint64_t epKey[66];
+extern uint64_t castleKey[2][2];
+void initHashKeys();
+
+// The runtime's linear congruential generator, exactly, because the keys
+// (and so the learn file) depend on its sequence.
+void seedRandom(uint32_t seed);
+int drawRandom();
+
+// Highest hand count that has a key; larger counts are refused where they enter.
+constexpr int maxHandCount = 16;
+
+extern Board gameBoard;
+extern Board searchBoard;

@@ -1,0 +1,34 @@
+// Program-wide flags, plain integers used as booleans. All start at 0
+// except where the start-up sets them.
+#pragma once
+
+// The label that names the engine's files and greets the server.
+constexpr const char* versionLabel = "4b.Brisk08";
+
+extern int xboardMode;
+extern int gameInProgress;
+extern int forceMode;
+extern int analyzeMode;
+extern int ponderOn;
+extern int crazyhouseMode;
+extern int havePartner;
+extern int gameEndSent;
+extern int learningOn;
+extern int ratingDiff;
+
+// Bughouse partnership.
+extern int partnerSitting;
+extern int partnerSaidGo;
+extern int engineSitting;
+extern int sittingTellSent;
+extern int askedPartnerToSit;
+extern int partnerMove;
+
+// Search control.
+extern int stopSearch;
+extern int moveNow;
+extern int keepWaiting;
+extern int pondering;
+
+// Milliseconds allowed for the current turn.
+extern double timeLimit;

@@ -1,0 +1,15 @@
+// Piece values and the scaled placement tables, read directly by index.
+#pragma once
+
+#include "board/types.h"
+
+// Indexed by piece type; entries 0 and 6 (empty square, king) stay 0.
+extern int32_t pieceValue[7];
+// [colour][piece type][square]; only pawns, queens and kings have entries.
+extern int32_t pieceSquareTable[2][7][64];
+
+extern int32_t placementFactor;   // "defactor"
+extern int32_t controlFactor;     // "bcfactor"
+extern int32_t kingDangerFactor;  // "nkfactor"
+
+void buildPieceSquareTables();

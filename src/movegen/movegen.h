@@ -1,0 +1,35 @@
+// Pseudo-legal move generators by kind, capture and history ordering, and
+// the legal move list. Generators append to a caller's list, set the end
+// mark after their last move and return the number of moves written.
+#pragma once
+
+#include "board/board.h"
+
+// Room of every move list: the moves of one position and the end mark.
+constexpr int moveListSize = 512;
+
+// Builders: append at list, advance it, write no end mark.
+void addPawnMoves(const Board& b, Move*& list, Bitboard targets, PieceType promotion);
+void addPawnCaptures(const Board& b, Move*& list, Bitboard targets);
+void addMoves(Move*& list, Square from, int pieceField, Bitboard targets);
+
+int genUnderPromotions(const Board& b, Move* list);
+int genQuietMoves(const Board& b, Move* list);
+int genCaptures(const Board& b, Move* list);
+int genEvasionCaptures(Board& b, Move* list);
+int genEvasionMoves(const Board& b, Move* list);
+int genContactChecks(const Board& b, Move* list);
+
+// Ordering.
+extern uint64_t historyCounts[64][7][2][2];  // [to][piece][side][drop]
+extern Bitboard preferredSquares[7][2][2];   // [piece][side][drop]
+int staticExchange(const Board& b, Color side, Move m);
+Move* orderCaptures(Board& b, Move* list);
+void updateHistory(Move m, int amount);
+void clearHistory();
+void ageHistory();
+
+// Legal moves, in the order captures (best first), quiet moves, under-promotions.
+int legalMoves(Board& b, Move* out);
+int isLegalMove(Board& b, Move m);
+int isCheckmate(Board& b);

@@ -1,0 +1,131 @@
+#include "support/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#ifndef KORVALEIN_BIN
+#error "KORVALEIN_BIN must name the engine binary"
+#endif
+
+std::vector<std::string> EngineRun::outLines() const {
+    std::vector<std::string> lines;
+    std::stringstream stream(out);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string EngineRun::file(const std::string& name) const {
+    std::ifstream in(directory + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string makeTempDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvtest-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (!mkdtemp(buffer.data())) return "";
+    return buffer.data();
+}
+
+static void drain(int fd, std::string& into, bool& open) {
+    char chunk[4096];
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) into.append(chunk, size_t(n));
+    else if (n == 0) open = false;
+}
+
+EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& options) {
+    EngineRun run;
+    run.directory = makeTempDirectory();
+    for (const auto& [name, contents] : options.files) {
+        std::ofstream f(run.directory + "/" + name, std::ios::binary);
+        f << contents;
+    }
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return run;
+    signal(SIGPIPE, SIG_IGN);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (chdir(run.directory.c_str()) != 0) _exit(126);
+        unsetenv("DB_DIRECTORY");
+        setenv("HOME", run.directory.c_str(), 1);
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KORVALEIN_BIN));
+        for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KORVALEIN_BIN, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+
+    auto start = std::chrono::steady_clock::now();
+    auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    bool outOpen = true, errOpen = true;
+    auto pump = [&](int waitMs) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        if (poll(fds, 2, waitMs) > 0) {
+            if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) drain(out[0], run.out, outOpen);
+            if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) drain(err[0], run.err, errOpen);
+        }
+    };
+    for (const auto& line : lines) {
+        std::string text = line + "\n";
+        if (write(in[1], text.data(), text.size()) < 0) break;
+        if (options.lineDelayMs > 0) {
+            auto until = elapsedMs() + options.lineDelayMs;
+            while (elapsedMs() < until) pump(5);
+        }
+    }
+    if (options.closeInput) close(in[1]);
+
+    int status = 0;
+    bool exited = false;
+    while (!exited) {
+        pump(10);
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) exited = true;
+        else if (elapsedMs() > options.timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            exited = true;
+        }
+    }
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        if (poll(fds, 2, 100) <= 0) break;
+        if (outOpen && fds[0].revents) drain(out[0], run.out, outOpen);
+        if (errOpen && fds[1].revents) drain(err[0], run.err, errOpen);
+    }
+    if (!options.closeInput) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    if (!run.timedOut && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    return run;
+}
