@@ -13,6 +13,9 @@ struct UndoRecord {
     uint8_t capturedWasPromoted; // crazyhouse only
 };
 
+// Highest hand count that has a key; larger counts are refused where they enter.
+constexpr int maxHandCount = 16;
+
 class Board;
 using MakeHandler = int (*)(Board&, Move);
 using UnmakeHandler = void (*)(Board&);
@@ -101,7 +104,7 @@ public:
     void computeHashKey();
     void setInitialBits();
     void newGame();
-    void setHoldingCount(Color c, PieceType t, int count);
+    int setHoldingCount(Color c, PieceType t, int count);  // -1: count outside 0..maxHandCount, nothing changed
     void addToHoldings(Color c, PieceType t, int keyFlag);
     void setClock(Color c, int ms) { clockMs[c] = ms; }
     int clock(Color c) const { return clockMs[c]; }
@@ -130,8 +133,6 @@ void initHashKeys();
 void seedRandom(uint32_t seed);
 int drawRandom();
 
-// Highest hand count that has a key; larger counts are refused where they enter.
-constexpr int maxHandCount = 16;
 
 extern Board gameBoard;
 extern Board searchBoard;

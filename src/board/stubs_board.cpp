@@ -43,6 +43,6 @@ void Board::unmakeNullMove() {}
 void Board::computeHashKey() {}
 void Board::setInitialBits() {}
 void Board::newGame() {}
-void Board::setHoldingCount(Color, PieceType, int) {}
+int Board::setHoldingCount(Color, PieceType, int) { return 0; }
 void Board::addToHoldings(Color, PieceType, int) {}
 void Board::startTurnClock() {}

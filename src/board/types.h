@@ -32,6 +32,9 @@ constexpr Move noMove = 0x800000;
 
 // Plies of history a board keeps, game and search together.
 constexpr int historySize = 1200;
+// The game may use plies up to this bound; the rest is room for the deepest
+// search below the game position. Moves past it are refused.
+constexpr int maxGamePly = 1000;
 
 // Holdings: [colour][piece type], only types 1 to 5 ever non-zero.
 using Holdings = int32_t[2][7];

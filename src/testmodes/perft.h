@@ -1,0 +1,10 @@
+// Counting the leaves of the legal-move tree, for checking move generation.
+#pragma once
+
+#include <cstdint>
+
+class Board;
+
+uint64_t perft(Board& b, int depth);
+// korvalein perft DEPTH [crazyhouse|bughouse] [MOVE ...]; returns the exit status.
+int runPerft(int argc, char** argv);
