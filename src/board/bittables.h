@@ -41,11 +41,11 @@ constexpr DiagonalPacking makeDiagonalPacking() {
     }
     return p;
 }
-constexpr DiagonalPacking diagonalPacking = makeDiagonalPacking();
-constexpr const int32_t (&a8h1Bit)[64] = diagonalPacking.a8h1Bit;
-constexpr const int32_t (&a1h8Bit)[64] = diagonalPacking.a1h8Bit;
-constexpr const int32_t (&a8h1Shift)[64] = diagonalPacking.a8h1Shift;
-constexpr const int32_t (&a1h8Shift)[64] = diagonalPacking.a1h8Shift;
+inline constexpr DiagonalPacking diagonalPacking = makeDiagonalPacking();
+inline constexpr const int32_t (&a8h1Bit)[64] = diagonalPacking.a8h1Bit;
+inline constexpr const int32_t (&a1h8Bit)[64] = diagonalPacking.a1h8Bit;
+inline constexpr const int32_t (&a8h1Shift)[64] = diagonalPacking.a8h1Shift;
+inline constexpr const int32_t (&a1h8Shift)[64] = diagonalPacking.a1h8Shift;
 
 // The 8-bit window of a packed set: a shift of 32 or more reads the upper half.
 constexpr int lineIndex(Bitboard packed, int shift) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>  // range-for over {white, black} and piece lists
 
 using Square = int;      // file * 8 + rank: a1 = 0, a2 = 1, b1 = 8, h8 = 63
 using Color = int;       // 0 white, 1 black

@@ -5,8 +5,10 @@
 
 #include "board/board.h"
 
-// Room of every move list: the moves of one position and the end mark.
-constexpr int moveListSize = 512;
+// Room of a move list for one position, end mark included. No position has
+// this many pseudo-legal moves: drops reach at most 5 kinds x 64 squares and
+// the board moves of 16 pieces stay far below the rest.
+constexpr int moveListSize = 1024;
 
 // Builders: append at list, advance it, write no end mark.
 void addPawnMoves(const Board& b, Move*& list, Bitboard targets, PieceType promotion);

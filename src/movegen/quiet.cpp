@@ -1,0 +1,83 @@
+// Quiet moves: piece moves to empty squares, pawn pushes short of the last
+// rank, drops, king steps and castling, ordered by history in two passes.
+#include "board/bittables.h"
+#include "movegen/movegen.h"
+
+namespace {
+
+constexpr int boardMove = 0;
+constexpr int dropMove = 1;
+constexpr Bitboard dropRanksForPawns = 0x7E7E7E7E7E7E7E7Eull;  // ranks 2 to 7
+
+// One pass over every kind of quiet move except king steps and castling;
+// select(kind, moveKind) gives the allowed destinations of the pass.
+template <typename Select>
+void quietPass(const Board& b, Move*& list, Select select) {
+    const Color side = b.sideToMove;
+    for (PieceType kind : {bishop, rook, queen}) {
+        Bitboard pieces = b.piecesOf(side, kind);
+        Bitboard allowed = select(kind, boardMove);
+        while (pieces) {
+            Square from = popLowest(pieces);
+            addMoves(list, from, kind, b.attacksFrom(kind, from) & allowed);
+        }
+    }
+    Bitboard knights = b.piecesOf(side, knight);
+    Bitboard knightAllowed = select(knight, boardMove);
+    while (knights) {
+        Square from = popLowest(knights);
+        addMoves(list, from, knight, knightAttacks[from] & knightAllowed);
+    }
+    // Pushes onto the last rank are promotions, generated with the captures.
+    Bitboard pawnTargets = select(pawn, boardMove) & ~rankBits(side == white ? 7 : 0);
+    addPawnMoves(b, list, pawnTargets, 0);
+    if (b.holdings[side][pawn]) addMoves(list, dropSquare, pawn, select(pawn, dropMove) & dropRanksForPawns);
+    for (PieceType kind : {rook, knight, bishop, queen, king})
+        if (b.holdings[side][kind]) addMoves(list, dropSquare, kind, select(kind, dropMove));
+}
+
+struct CastlingRule {
+    int side;          // index into castleRights: 1 king side, 0 queen side
+    Bitboard empty;    // squares that must be empty
+    Bitboard safe;     // squares the opponent must not attack
+    Move move;
+};
+
+constexpr Bitboard bits(Square a, Square b, Square c = -1) {
+    return squareBit(a) | squareBit(b) | (c >= 0 ? squareBit(c) : 0);
+}
+
+constexpr CastlingRule castlingRules[2][2] = {
+    {{1, bits(40, 48), bits(40, 48), whiteKingSideCastle},
+     {0, bits(24, 16, 8), bits(24, 16), whiteQueenSideCastle}},
+    {{1, bits(47, 55), bits(47, 55), blackKingSideCastle},
+     {0, bits(31, 23, 15), bits(31, 23), blackQueenSideCastle}},
+};
+
+}  // namespace
+
+int genQuietMoves(const Board& b, Move* list) {
+    Move* end = list;
+    const Color side = b.sideToMove;
+    const Bitboard emptySquares = b.empty();
+    quietPass(b, end, [&](PieceType kind, int moveKind) {
+        return preferredSquares[kind][side][moveKind] & emptySquares;
+    });
+    quietPass(b, end, [&](PieceType kind, int moveKind) {
+        return ~preferredSquares[kind][side][moveKind] & emptySquares;
+    });
+    addMoves(end, b.kingSquare[side], king, kingAttacks[b.kingSquare[side]] & emptySquares);
+
+    if (!b.inCheck(side)) {
+        const Color opponent = otherColor(side);
+        for (const CastlingRule& rule : castlingRules[side]) {
+            if (!b.castleRights[side][rule.side] || (b.occupied() & rule.empty)) continue;
+            Bitboard safe = rule.safe;
+            bool attacked = false;
+            while (safe) attacked |= b.attackCount[opponent][popLowest(safe)] != 0;
+            if (!attacked) *end++ = rule.move;
+        }
+    }
+    *end = endMark;
+    return int(end - list);
+}

@@ -1,0 +1,92 @@
+// The perft mode: counts the leaves of the legal-move tree from a position
+// reached by moves from the start, one line per root move.
+#include "testmodes/perft.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "io/io.h"
+#include "movegen/movegen.h"
+#include "notation/notation.h"
+
+namespace {
+
+constexpr int maxPerftDepth = 10;
+
+// A whole number from 1 to maxPerftDepth, or 0.
+int readDepth(const char* text) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 1 || value > maxPerftDepth) return 0;
+    return int(value);
+}
+
+int fail(const char* format, const char* detail) {
+    std::fprintf(stderr, format, detail);
+    std::fputc('\n', stderr);
+    return 2;
+}
+
+}  // namespace
+
+uint64_t perft(Board& b, int depth) {
+    Move moves[moveListSize];
+    int count = legalMoves(b, moves);
+    if (depth <= 1) return uint64_t(count);
+    uint64_t nodes = 0;
+    for (int i = 0; i < count; ++i) {
+        b.makeMove(moves[i]);
+        nodes += perft(b, depth - 1);
+        b.unmakeMove();
+    }
+    return nodes;
+}
+
+int runPerft(int argc, char** argv) {
+    if (argc < 3) return fail("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [MOVE ...])%s", "");
+    const int depth = readDepth(argv[2]);
+    if (!depth) return fail("perft: depth must be a whole number from 1 to 10, not \"%s\"", argv[2]);
+    int next = 3;
+    bool bughouse = false;
+    bool variantNamed = false;
+    if (next < argc && (!std::strcmp(argv[next], "bughouse") || !std::strcmp(argv[next], "crazyhouse"))) {
+        bughouse = argv[next][0] == 'b';
+        variantNamed = true;
+        ++next;
+    }
+
+    gameBoard.newGame();
+    if (bughouse) gameBoard.useBughouseRules();
+    else gameBoard.useCrazyhouseRules();
+    crazyhouseMode = bughouse ? 0 : 1;
+
+    for (int first = next; next < argc; ++next) {
+        if (gameBoard.ply >= maxGamePly) return fail("perft: too many moves at \"%s\"", argv[next]);
+        Move m = textToMove(gameBoard, argv[next]);
+        if (!isLegalMove(gameBoard, m)) {
+            if (next == first && !variantNamed)
+                return fail("perft: \"%s\" is neither a variant (crazyhouse, bughouse) nor a legal move", argv[next]);
+            return fail("perft: illegal move \"%s\"", argv[next]);
+        }
+        gameBoard.makeMove(m);
+    }
+
+    gameBoard.copyTo(searchBoard);
+    Move moves[moveListSize];
+    const int count = legalMoves(searchBoard, moves);
+    uint64_t total = 0;
+    char text[8];
+    for (int i = 0; i < count; ++i) {
+        searchBoard.makeMove(moves[i]);
+        uint64_t nodes = depth > 1 ? perft(searchBoard, depth - 1) : 1;
+        searchBoard.unmakeMove();
+        total += nodes;
+        moveToText(moves[i], text);
+        outputf("%s: %llu\n", text, (unsigned long long)nodes);
+    }
+    outputf("\nNodes searched: %llu\n", (unsigned long long)total);
+    return 0;
+}
