@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bittables.h"
 #include "board/board.h"
 #include "driver/state.h"
 #include "io/io.h"
@@ -30,12 +31,60 @@ int fail(const char* format, const char* detail) {
     return 2;
 }
 
+// Own pieces that stand alone between the king and an enemy slider.
+Bitboard pinnedPieces(const Board& b) {
+    const Color side = b.sideToMove, opponent = otherColor(side);
+    const Square kingSq = b.kingSquare[side];
+    Bitboard pinned = 0;
+    Bitboard shields = b.attacksFrom(queen, kingSq) & b.colorBits[side];
+    while (shields) {
+        Square f = popLowest(shields);
+        PieceType line = lineKind[kingSq][f];
+        Bitboard behind = b.attacksFrom(line, f) & beyond[kingSq][f] & b.colorBits[opponent];
+        if (behind & (b.pieceBits[line] | b.pieceBits[queen])) pinned |= squareBit(f);
+    }
+    return pinned;
+}
+
+// The number of legal moves, the same as legalMoves gives, without making
+// most of them: out of check a drop, a castling the generator allowed, a king
+// step to an unattacked square and a move of an unpinned piece are legal.
+// Only en passant, pinned pieces and replies to check are tried on the board.
+int countLegalMoves(Board& b) {
+    Move work[moveListSize];
+    int n = genCaptures(b, work);
+    n += genQuietMoves(b, work + n);
+    n += genUnderPromotions(b, work + n);
+    const Color side = b.sideToMove, opponent = otherColor(side);
+    const bool inCheck = b.inCheck(side) != 0;
+    const Bitboard pinned = inCheck ? 0 : pinnedPieces(b);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = work[i];
+        const Square from = fromSquare(m), to = toSquare(m);
+        if (!inCheck) {
+            if (isDrop(m)) { ++count; continue; }
+            if (movedPiece(m) == king) {
+                bool castling = to == from + 16 || to == from - 16;
+                if (castling || b.attackCount[opponent][to] == 0) ++count;
+                continue;
+            }
+            bool enPassant = movedPiece(m) == pawn && to == b.epSquare;
+            if (!enPassant && !(pinned & squareBit(from))) { ++count; continue; }
+        }
+        b.makeMove(m);
+        if (!b.inCheck(side)) ++count;
+        b.unmakeMove();
+    }
+    return count;
+}
+
 }  // namespace
 
 uint64_t perft(Board& b, int depth) {
+    if (depth <= 1) return uint64_t(countLegalMoves(b));
     Move moves[moveListSize];
     int count = legalMoves(b, moves);
-    if (depth <= 1) return uint64_t(count);
     uint64_t nodes = 0;
     for (int i = 0; i < count; ++i) {
         b.makeMove(moves[i]);

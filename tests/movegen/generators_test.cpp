@@ -50,7 +50,7 @@ TEST(Generators, ListOrders) {
         SCOPED_TRACE(c.name);
         Board& b = gameBoard;
         startGame(b);
-        ASSERT_EQ(playMoves(b, c.moves), "");
+        ASSERT_EQ(playLegalMoves(b, c.moves), "");
         EXPECT_EQ(generate(b, c.gen), c.expected);
     }
 }
@@ -58,7 +58,7 @@ TEST(Generators, ListOrders) {
 TEST(Generators, DropsComeAfterBoardMovesAndAvoidEdgeRanks) {
     Board& b = gameBoard;
     startGame(b);
-    ASSERT_EQ(playMoves(b, "e2e4 d7d5 e4d5 d8d5"), "");  // each side holds a pawn
+    ASSERT_EQ(playLegalMoves(b, "e2e4 d7d5 e4d5 d8d5"), "");  // each side holds a pawn
     Move list[moveListSize];
     int n = genQuietMoves(b, list);
     int pawnDrops = 0;

@@ -49,7 +49,7 @@ TEST(OrderCaptures, SortsBestFirstAndMarksTheGoodEnd) {
 
     // A promotion by a step scores a knight and counts as good.
     startGame(gameBoard);
-    ASSERT_EQ(playMoves(gameBoard, "e2e4 d7d5 e4d5 g8f6 a2a3 g7g5 P@g7 h7h6"), "");
+    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5 e4d5 g8f6 a2a3 g7g5 P@g7 h7h6"), "");
     n = genCaptures(gameBoard, list);
     goodEnd = orderCaptures(gameBoard, list);
     EXPECT_EQ(movesText(list, 1), "g7h8Q");  // takes a rook (200): best

@@ -24,7 +24,7 @@ void startGame(Board& b, bool bughouse) {
     crazyhouseMode = bughouse ? 0 : 1;
 }
 
-std::string playMoves(Board& b, const std::string& moves) {
+std::string playLegalMoves(Board& b, const std::string& moves) {
     std::istringstream in(moves);
     std::string text;
     while (in >> text) {

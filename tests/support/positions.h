@@ -16,7 +16,7 @@ void startGame(Board& b, bool bughouse = false);
 
 // Plays the blank-separated moves; returns the first move that did not
 // parse or was illegal, or "" when all were played.
-std::string playMoves(Board& b, const std::string& moves);
+std::string playLegalMoves(Board& b, const std::string& moves);
 
 // Clears the board but the kings and places pieces given as "Ke1 Qd1 pb5":
 // an uppercase letter is white, lowercase black. Kings move to their given
