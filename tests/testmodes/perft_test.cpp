@@ -28,7 +28,9 @@ TEST(Perft, CapturesFeedTheHandOnlyInCrazyhouse) {
 }
 
 TEST(PerftMode, PrintsOneLinePerRootMoveAndTheTotal) {
-    EngineRun run = runEngine({}, {.args = {"perft", "2", "crazyhouse", "e2e4", "e7e5"}});
+    EngineOptions options;
+    options.args = {"perft", "2", "crazyhouse", "e2e4", "e7e5"};
+    EngineRun run = runEngine({}, options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     auto lines = run.outLines();
     ASSERT_GE(lines.size(), 3u);
@@ -64,7 +66,9 @@ TEST(PerftMode, RefusesBadArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " ..." : "no depth");
-        EngineRun run = runEngine({}, {.args = c.args});
+        EngineOptions options;
+        options.args = c.args;
+        EngineRun run = runEngine({}, options);
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
