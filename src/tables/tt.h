@@ -3,6 +3,7 @@
 // The learn tables are made and released with them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
@@ -19,22 +20,42 @@ struct TableEntry {
     uint32_t move;        // no-move bit set when there is none
 };
 static_assert(sizeof(TableEntry) == 16, "table entries are 16 bytes, in files too");
+static_assert(offsetof(TableEntry, score) == 2 && offsetof(TableEntry, keyMiddle) == 4 &&
+                  offsetof(TableEntry, keyHigh) == 8 && offsetof(TableEntry, move) == 12,
+              "the learn file stores entries byte for byte");
 
 constexpr int exactScore = 0;
 constexpr int lowerBound = 1;  // score >= beta
 constexpr int upperBound = 2;  // score <= alpha
 constexpr int mateDepth = 128;
+// Scores this far from zero are mate scores; they are stored as exact.
+constexpr int mateRange = 20000;
 constexpr int minimumTableBytes = 16777216;
 constexpr int learnEntries = 131072;
+// The slot index comes from the low 32 bits of the key, so more entries per
+// table could never be reached.
+constexpr uint64_t maxTableEntries = uint64_t(1) << 32;
+
+constexpr int entryType(const TableEntry& e) { return e.typeAndAge & 0x0F; }
+constexpr int entryAge(const TableEntry& e) { return e.typeAndAge >> 4; }
 
 extern TableEntry* transpositionTable[2];
 extern TableEntry* learnTable[2];
+// Both masks are 0 while the tables are absent (after a failed allocation).
 extern uint32_t ttMask;
-extern uint32_t ttEntries;
+extern uint32_t learnMask;
+// Entries per transposition table: the base of the fullness figure.
+extern uint64_t ttEntries;
 extern int ttAge;
+// Stores into slots of another age since the counter was last reset.
 extern uint32_t hashUsed;
 
+// Makes all four tables anew (contents lost); 0 on success, -1 with its
+// message printed and no tables left on failure.
 int allocateTables(long long bytes);
+// The entry found, or nullptr. It stays valid only until the next store into
+// its slot or the next input poll: a "hash" command arriving through a poll
+// inside a search remakes the tables, so a search copies what it needs.
 TableEntry* ttProbe(const Board& b);
 void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta);
 void ttClear();

@@ -1,0 +1,91 @@
+// The command words in the order they are tested, and moves as the last resort.
+#include <cstring>
+
+#include "commands/words.h"
+
+namespace {
+
+struct CommandWord {
+    const char* word;
+    CommandHandler handler;
+};
+
+// The first match decides; every word but "result" must match exactly.
+constexpr CommandWord commandWords[] = {
+    {"", ignoreCommand},
+    {"beep", ignoreCommand},
+    {"random", ignoreCommand},
+    {"bogus", ignoreCommand},
+    {"draw", ignoreCommand},
+    {"level", ignoreCommand},
+    {"zchall", ignoreCommand},
+    {"name", ignoreCommand},
+    {"set", ignoreCommand},
+    {"iset", ignoreCommand},
+    {"post", ignoreCommand},
+    {"computer", ignoreCommand},
+    {"protover", ignoreCommand},
+    {"xboard", xboardCommand},
+    {"learn", learnCommand},
+    {"analyze", analyzeCommand},
+    {"hard", hardCommand},
+    {"easy", easyCommand},
+    {"result", resultCommand},
+    {"new", ignoreCommand},
+    {"accept", ignoreCommand},
+    {"variant", newGameCommand},
+    {"reset", newGameCommand},
+    {"partner", partnerCommand},
+    {"?", moveNowCommand},
+    {"resign", resignCommand},
+    {"personality", personalityCommand},
+    {"hash", hashCommand},
+    {"tellics", tellicsCommand},
+    {"rating", ratingCommand},
+    {"sd", parameterCommand},
+    {"nullreduct", parameterCommand},
+    {"capext", parameterCommand},
+    {"checkext", parameterCommand},
+    {"forceext", parameterCommand},
+    {"qvalue", parameterCommand},
+    {"rvalue", parameterCommand},
+    {"bvalue", parameterCommand},
+    {"nvalue", parameterCommand},
+    {"bcfactor", parameterCommand},
+    {"nkfactor", parameterCommand},
+    {"defactor", parameterCommand},
+    {"time", timeCommand},
+    {"otim", otimCommand},
+    {"white", whiteCommand},
+    {"black", blackCommand},
+    {"go", goCommand},
+    {"quit", quitCommand},
+    {"exit", quitCommand},
+    {"undo", undoCommand},
+    {"remove", removeCommand},
+    {"force", forceCommand},
+    {"holding", holdingCommand},
+    {"ptell", ptellCommand},
+};
+
+constexpr const char* resultWord = "result";
+
+bool matches(const CommandWord& command, const char* first) {
+    if (command.handler == resultCommand) return strncmp(first, resultWord, strlen(resultWord)) == 0;
+    return strcmp(first, command.word) == 0;
+}
+
+}  // namespace
+
+void parseCommand(const char* line) {
+    if (!line) return;
+    CommandWords words;
+    splitWords(line, words);
+    for (const CommandWord& command : commandWords) {
+        if (matches(command, words.word[0])) {
+            command.handler(words, line);
+            return;
+        }
+    }
+    moveCommand(words, line);
+}

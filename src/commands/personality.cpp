@@ -1,0 +1,46 @@
+// Personalities: parameter files registered by name, one chosen at random
+// for each new game.
+#include <ctime>
+#include <cstring>
+
+#include "board/board.h"
+#include "commands/words.h"
+#include "driver/driver.h"
+#include "io/io.h"
+
+char personalityList[maxPersonalities][commandTextSize];
+int personalityCount = 0;
+
+namespace {
+
+// A personality file that starts a game would choose a personality again,
+// and again: while a file loads, a new game keeps the one being loaded.
+bool loadingPersonality = false;
+
+}  // namespace
+
+void personalityCommand(const CommandWords& words, const char*) {
+    const char* name = words.word[1];
+    if (!name[0]) {
+        output("personality needs a file name\n");
+        return;
+    }
+    if (personalityCount == maxPersonalities) {
+        outputf("Personality list is full (%d names), %s not added\n", maxPersonalities, name);
+        return;
+    }
+    output("found personality\n");
+    strcpy(personalityList[personalityCount++], name);
+}
+
+void choosePersonality() {
+    if (personalityCount == 0 || loadingPersonality) return;
+    seedRandom(uint32_t(time(nullptr)));
+    const int r = drawRandom();
+    resetParameters();
+    const char* name = personalityList[r % personalityCount];
+    loadingPersonality = true;
+    readCommandFile(name);
+    loadingPersonality = false;
+    outputf(" Personality: %s", name);
+}

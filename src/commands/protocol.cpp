@@ -1,0 +1,191 @@
+// The engine-protocol commands: modes, new games, clocks, results, take-backs
+// and the opponent's moves.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "commands/words.h"
+#include "driver/state.h"
+#include "game/game.h"
+#include "io/io.h"
+#include "movegen/movegen.h"
+#include "notation/notation.h"
+#include "tables/tt.h"
+
+namespace {
+
+// A game change reaches a running search only through these flags.
+void endWaiting() {
+    engineSitting = 0;
+    sittingTellSent = 0;
+    stopSearch = 1;
+    moveNow = 1;
+    keepWaiting = 0;
+}
+
+void followSideToMove() {
+    if (analyzeMode) gameBoard.setEngineColor(gameBoard.sideToMove);
+}
+
+// Clocks arrive in centiseconds; the board keeps milliseconds in 32 bits.
+int clockFromWord(const char* word) {
+    long long centiseconds = readNumber(word);
+    if (centiseconds > INT_MAX / 10) return INT_MAX;
+    if (centiseconds < INT_MIN / 10) return INT_MIN;
+    return int(centiseconds * 10);
+}
+
+}  // namespace
+
+void ignoreCommand(const CommandWords&, const char*) {}
+
+void xboardCommand(const CommandWords&, const char*) { xboardMode = 1; }
+
+void analyzeCommand(const CommandWords&, const char*) {
+    forceMode = 0;
+    analyzeMode = 1;
+}
+
+void hardCommand(const CommandWords&, const char*) { ponderOn = 1; }
+void easyCommand(const CommandWords&, const char*) { ponderOn = 0; }
+
+int learningReward(const char* resultText) {
+    if (ratingDiff < -500) ratingDiff = -500;
+    if (ratingDiff > 500) ratingDiff = 500;
+    int winner;
+    if (!strcmp(resultText, "1-0")) winner = white;
+    else if (!strcmp(resultText, "0-1")) winner = black;
+    else return 0;
+    const int base = gameBoard.engineColor == winner ? 120 : -120;
+    return base - ratingDiff / 5;
+}
+
+void resultCommand(const CommandWords& words, const char*) {
+    if (crazyhouseMode && learningOn) {
+        const int reward = learningReward(words.word[1]);
+        // Walking the game back with the reward, learnFromGame(gameBoard,
+        // reward), comes with the learn file.
+        (void)reward;
+    }
+    endWaiting();
+    gameInProgress = 0;
+}
+
+void newGameCommand(const CommandWords& words, const char*) {
+    if (xboardMode && !analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
+    if (personalityCount > 0) choosePersonality();
+    output(" \n");
+    requestStop();
+    gameBoard.newGame();
+    ttClear();
+    endWaiting();
+    gameInProgress = 1;
+    gameEndSent = 0;
+    if (!strcmp(words.word[1], "bughouse")) {
+        crazyhouseMode = 0;
+        gameBoard.useBughouseRules();
+    } else {
+        crazyhouseMode = 1;
+        gameBoard.useCrazyhouseRules();
+    }
+    followSideToMove();
+}
+
+void moveNowCommand(const CommandWords&, const char*) {
+    engineSitting = 0;
+    sittingTellSent = 0;
+    requestStop();
+    moveNow = 1;
+}
+
+void resignCommand(const CommandWords&, const char*) {
+    if (gameBoard.engineColor == white) output("1-0 {Black Resigns}\n");
+    else output("0-1 {White Resigns}\n");
+    gameInProgress = 0;
+}
+
+void timeCommand(const CommandWords& words, const char*) {
+    gameBoard.setClock(gameBoard.engineColor & 1, clockFromWord(words.word[1]));
+}
+
+void otimCommand(const CommandWords& words, const char*) {
+    gameBoard.setClock(otherColor(gameBoard.engineColor & 1), clockFromWord(words.word[1]));
+}
+
+void whiteCommand(const CommandWords&, const char*) {
+    gameBoard.setSideToMove(white);
+    gameBoard.setEngineColor(black);
+}
+
+void blackCommand(const CommandWords&, const char*) {
+    gameBoard.setSideToMove(black);
+    gameBoard.setEngineColor(white);
+}
+
+void goCommand(const CommandWords&, const char*) {
+    if (!gameInProgress) return;
+    forceMode = 0;
+    analyzeMode = 0;
+    gameBoard.setEngineColor(gameBoard.sideToMove);
+    gameBoard.startTurnClock();
+    stopSearch = 1;
+    keepWaiting = 1;
+    ttClear();
+}
+
+void quitCommand(const CommandWords&, const char*) {
+    // With learning on, the learn file is written here once it exists.
+    stopInputThread();
+    std::exit(0);
+}
+
+void undoCommand(const CommandWords&, const char*) {
+    if (takeBack(gameBoard) != 0) output("Cannot undo move\n");
+    requestStop();
+    followSideToMove();
+}
+
+void removeCommand(const CommandWords&, const char*) {
+    if (gameBoard.ply < 3) {
+        output("Cannot remove last move\n");
+        return;
+    }
+    takeBack(gameBoard);
+    takeBack(gameBoard);
+    requestStop();
+}
+
+void forceCommand(const CommandWords&, const char*) {
+    forceMode = 1;
+    if (gameInProgress) {
+        if (analyzeMode) {
+            requestStop();
+        } else {
+            stopSearch = 1;
+            keepWaiting = 1;
+            ttClear();
+        }
+    }
+    analyzeMode = 0;
+}
+
+void moveCommand(const CommandWords& words, const char* line) {
+    if (!gameInProgress) {
+        outputf("Illegal move: %s\n", line);
+        return;
+    }
+    const Move m = textToMove(gameBoard, words.word[0]);
+    // The game's last plies are left to the search: a move past them is refused.
+    if (gameBoard.ply >= maxGamePly || !isLegalMove(gameBoard, m)) {
+        outputf("Illegal move: %s\n", line);
+        return;
+    }
+    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move");
+    if (playMove(gameBoard, m, 0) != 0) {
+        outputf("Tried to play illegal move: %s\n", line);
+        return;
+    }
+    requestStop();
+    followSideToMove();
+}

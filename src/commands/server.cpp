@@ -1,0 +1,73 @@
+// Commands of the operator and the chess server: learning, the partner,
+// the table size, raw server commands, ratings, holdings and tells.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/words.h"
+#include "driver/state.h"
+#include "io/io.h"
+#include "tables/tt.h"
+
+char partnerName[commandTextSize];
+
+namespace {
+
+constexpr long long bytesPerMegabyte = 1048576;
+constexpr char bell = 7;
+
+}  // namespace
+
+void learnCommand(const CommandWords&, const char*) {
+    learningOn = 1;
+    // The learn table is loaded from the learn file here once that exists.
+    output("Learning is on.\n");
+}
+
+void partnerCommand(const CommandWords& words, const char*) {
+    const char* word = words.word[1];
+    if (!word[0]) {
+        partnerName[0] = 0;
+        havePartner = 0;
+        output("tellics set formula f4 && f2\n");
+        return;
+    }
+    // The server may ring a bell before the name; the name is the rest.
+    const char* name = word[0] == bell ? word + 1 : word;
+    if (!strcmp(name, partnerName)) return;
+    strcpy(partnerName, name);
+    havePartner = 1;
+    // The greeting tell to the new partner goes here: partnerHelp("intro").
+    output("tellics set formula f4 && f1 \n");
+    output("tellics unseek\n");
+}
+
+void hashCommand(const CommandWords& words, const char*) {
+    const long long megabytes = readNumber(words.word[1]);
+    long long bytes;
+    if (megabytes > LLONG_MAX / bytesPerMegabyte) bytes = LLONG_MAX;
+    else if (megabytes < LLONG_MIN / bytesPerMegabyte) bytes = LLONG_MIN;
+    else bytes = megabytes * bytesPerMegabyte;
+    if (allocateTables(bytes) != 0) allocateTables(minimumTableBytes);
+}
+
+void tellicsCommand(const CommandWords& words, const char*) { outputf("\ntellics %s\n", words.word[1]); }
+
+void ratingCommand(const CommandWords& words, const char*) {
+    const long long own = readBounded(words.word[1], INT_MIN / 2, INT_MAX / 2);
+    const long long opponent = readBounded(words.word[2], INT_MIN / 2, INT_MAX / 2);
+    ratingDiff = int(own - opponent);
+}
+
+void holdingCommand(const CommandWords& words, const char*) {
+    if (crazyhouseMode) return;
+    // "[PN] [q]" and "[PN][q]" read the same.
+    char text[2 * commandTextSize];
+    snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
+    setHoldings(text);
+}
+
+void ptellCommand(const CommandWords&, const char*) {
+    // The partner's tells (havePartner, partnerTell and the reply to a tell
+    // not understood) are handled here once the partner code exists.
+}

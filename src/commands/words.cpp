@@ -1,0 +1,49 @@
+#include "commands/words.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// The blanks of the line format: blank, tab, line feed, and the rest of the
+// white space that a formatted read skips (a carriage return from a file
+// written elsewhere among them).
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+void splitWords(const char* line, CommandWords& words) {
+    for (auto& w : words.word) w[0] = 0;
+    const char* p = line;
+    for (auto& w : words.word) {
+        while (isBlank(*p)) ++p;
+        if (!*p) break;
+        size_t length = 0;
+        // A word longer than its buffer keeps its first 511 characters.
+        while (*p && !isBlank(*p)) {
+            if (length < sizeof w - 1) w[length++] = *p;
+            ++p;
+        }
+        w[length] = 0;
+    }
+}
+
+long long readNumber(const char* text) {
+    const char* p = text;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        int digit = *p - '0';
+        if (value > (LLONG_MAX - digit) / 10) return negative ? LLONG_MIN : LLONG_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+int readBounded(const char* text, long long low, long long high) {
+    long long value = readNumber(text);
+    if (value < low) value = low;
+    if (value > high) value = high;
+    return int(value);
+}

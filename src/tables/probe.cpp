@@ -1,0 +1,58 @@
+// Probe and store: one indexed access each, no search, no allocation.
+#include "board/board.h"
+#include "tables/tt.h"
+
+namespace {
+
+inline uint32_t keyMiddleOf(uint64_t key) { return uint32_t(key >> 16); }
+inline uint16_t keyHighOf(uint64_t key) { return uint16_t(key >> 48); }
+
+inline TableEntry* slotOf(const Board& b) {
+    TableEntry* table = transpositionTable[b.sideToMove & 1];
+    if (!table) return nullptr;
+    return &table[uint32_t(b.hashKey) & ttMask];
+}
+
+}  // namespace
+
+TableEntry* ttProbe(const Board& b) {
+    TableEntry* e = slotOf(b);
+    if (!e) return nullptr;
+    // Cleared key fields mark an empty slot, whatever key would match them.
+    if ((e->keyMiddle | e->keyHigh) == 0) return nullptr;
+    if (e->keyMiddle != keyMiddleOf(b.hashKey) || e->keyHigh != keyHighOf(b.hashKey)) return nullptr;
+    if (entryAge(*e) != ttAge) e->typeAndAge = uint8_t((e->typeAndAge & 0x0F) | ttAge << 4);
+    return e;
+}
+
+void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta) {
+    TableEntry* e = slotOf(b);
+    if (!e) return;
+    // The field has 8 bits: deeper searches keep the deepest value it holds.
+    if (depth < 0) depth = 0;
+    if (depth > 255) depth = 255;
+    const bool current = entryAge(*e) == ttAge;
+    if (!current) hashUsed += 1;
+
+    const bool outsideWindow = score >= beta || score <= alpha;
+    const bool mateScore = score >= mateRange || score <= -mateRange;
+    if (current && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !mateScore))) return;
+
+    e->keyMiddle = keyMiddleOf(b.hashKey);
+    e->keyHigh = keyHighOf(b.hashKey);
+    int type = exactScore;
+    if (score >= beta) {
+        type = score >= mateRange ? exactScore : lowerBound;
+        if (score >= mateRange) depth = mateDepth;
+    } else if (score <= alpha) {
+        type = score <= -mateRange ? exactScore : upperBound;
+        if (score <= -mateRange) depth = mateDepth;
+    }
+    e->depth = uint8_t(depth);
+    if (score > 32767) score = 32767;
+    if (score < -32767) score = -32767;
+    e->score = int16_t(score);
+    e->typeAndAge = uint8_t(type | ttAge << 4);
+    if (isMove(move)) e->move = move;
+    else e->move |= noMove;
+}

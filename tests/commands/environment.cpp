@@ -1,0 +1,31 @@
+// The interpreter works on the engine's globals: the tables and a game board
+// are set up once for the whole program, as start-up does.
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "commands/commands.h"
+#include "driver/state.h"
+#include "support/positions.h"
+#include "tables/tt.h"
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ::testing::internal::CaptureStdout();
+        resetParameters();
+        initEngineTables();
+        ponderOn = 1;
+        gameBoard.newGame();
+        gameBoard.useCrazyhouseRules();
+        crazyhouseMode = 1;
+        const int tables = allocateTables(minimumTableBytes);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(tables, 0);
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+}  // namespace

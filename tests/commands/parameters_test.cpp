@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "board/board.h"
+#include "commands/interpreter.h"
+#include "driver/state.h"
+#include "eval/values.h"
+#include "search/params.h"
+#include "support/board_check.h"
+#include "support/engine_process.h"
+
+namespace {
+
+struct Default {
+    const char* word;
+    int32_t* value;
+    int32_t defaultValue;
+};
+
+const Default defaults[] = {
+    {"sd", &searchDepthLimit, 0},         {"nullreduct", &nullReduction, 2},   {"capext", &captureExtension, 2},
+    {"checkext", &checkExtension, 3},     {"forceext", &forceExtension, 2},    {"qvalue", &pieceValue[queen], 390},
+    {"rvalue", &pieceValue[rook], 200},   {"bvalue", &pieceValue[bishop], 195}, {"nvalue", &pieceValue[knight], 192},
+    {"bcfactor", &controlFactor, 5},      {"nkfactor", &kingDangerFactor, 5},  {"defactor", &placementFactor, 3},
+};
+
+void expectDefaults() {
+    for (const auto& d : defaults) EXPECT_EQ(*d.value, d.defaultValue) << d.word;
+    EXPECT_EQ(pieceValue[pawn], 100);
+    EXPECT_EQ(frontierPlies, 3);
+}
+
+class Parameters : public ::testing::Test {
+protected:
+    void TearDown() override {
+        interpret({"variant crazyhouse", "force", "resultx"});
+        resetParameters();
+        personalityCount = 0;
+    }
+};
+
+TEST_F(Parameters, WordsSetTheirValuesAndResetRestoresAllFourteen) {
+    int n = 11;
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.word);
+        const std::string line = std::string(d.word) + " " + std::to_string(n);
+        EXPECT_EQ(interpret({line.c_str()}), "");
+        EXPECT_EQ(*d.value, n);
+        ++n;
+    }
+    interpret({"qvalue 99999999999999", "rvalue -99999999999", "sd none"});
+    EXPECT_EQ(pieceValue[queen], parameterLimit);
+    EXPECT_EQ(pieceValue[rook], -parameterLimit);
+    EXPECT_EQ(searchDepthLimit, 0);
+    pieceValue[pawn] = 77;
+    frontierPlies = 9;
+    resetParameters();
+    expectDefaults();
+}
+
+TEST_F(Parameters, PlacementFactorRebuildsTablesAndKeepsTheSumsRight) {
+    interpret({"variant crazyhouse", "force", "e2e4", "d7d5", "e4d5", "d8d5", "P@e6"});
+    ASSERT_EQ(gameBoard.ply, 6);
+    const int32_t before = pieceSquareTable[white][pawn][squareNamed("e2")];
+    interpret({"defactor 7"});
+    EXPECT_EQ(pieceSquareTable[white][pawn][squareNamed("e2")], before / 3 * 7);
+    EXPECT_EQ(checkBoard(gameBoard), "");
+    interpret({"f7e6", "undo", "undo", "g1f3"});
+    EXPECT_EQ(checkBoard(gameBoard), "");
+    resetParameters();
+    EXPECT_EQ(pieceSquareTable[white][pawn][squareNamed("e2")], before);
+    EXPECT_EQ(checkBoard(gameBoard), "");
+}
+
+TEST_F(Parameters, RatingIsTheDifference) {
+    struct Case {
+        const char* line;
+        int diff;
+    };
+    const Case cases[] = {
+        {"rating 1800 2000", -200},
+        {"rating 2000", 2000},
+        {"rating", 0},
+        {"rating 99999999999 -99999999999", INT_MAX / 2 - INT_MIN / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        interpret({c.line});
+        EXPECT_EQ(ratingDiff, c.diff);
+    }
+    ratingDiff = 0;
+}
+
+TEST_F(Parameters, PartnerIsGreetedOncePerName) {
+    EXPECT_EQ(interpret({"partner bob", "partner bob"}), "tellics set formula f4 && f1 \ntellics unseek\n");
+    EXPECT_STREQ(partnerName, "bob");
+    EXPECT_EQ(havePartner, 1);
+    EXPECT_EQ(interpret({"partner \abob"}), "");
+    EXPECT_EQ(interpret({"partner"}), "tellics set formula f4 && f2\n");
+    EXPECT_STREQ(partnerName, "");
+    EXPECT_EQ(havePartner, 0);
+    EXPECT_EQ(interpret({"partner \aalice"}), "tellics set formula f4 && f1 \ntellics unseek\n");
+    EXPECT_STREQ(partnerName, "alice");
+    interpret({"partner"});
+}
+
+TEST_F(Parameters, ServerAndLearningReplies) {
+    EXPECT_EQ(interpret({"tellics set 1"}), "\ntellics set\n");
+    EXPECT_EQ(interpret({"tellics"}), "\ntellics \n");
+    EXPECT_EQ(interpret({"learn"}), "Learning is on.\n");
+    EXPECT_EQ(learningOn, 1);
+    learningOn = 0;
+    // A tell is the partner code's: nothing answers it yet.
+    EXPECT_EQ(interpret({"ptell hello"}), "");
+}
+
+TEST_F(Parameters, PersonalityListKeepsTenNames) {
+    personalityCount = 0;
+    for (int i = 0; i < maxPersonalities; ++i) {
+        const std::string line = "personality p" + std::to_string(i);
+        EXPECT_EQ(interpret({line.c_str()}), "found personality\n");
+    }
+    EXPECT_EQ(interpret({"personality extra"}), "Personality list is full (10 names), extra not added\n");
+    EXPECT_EQ(interpret({"personality"}), "personality needs a file name\n");
+    EXPECT_EQ(personalityCount, maxPersonalities);
+    EXPECT_STREQ(personalityList[maxPersonalities - 1], "p9");
+}
+
+class Personalities : public Parameters {
+protected:
+    std::string directory = makeTempDirectory();
+    void SetUp() override {
+        setenv("DB_DIRECTORY", directory.c_str(), 1);
+        personalityCount = 0;
+    }
+    void TearDown() override {
+        unsetenv("DB_DIRECTORY");
+        Parameters::TearDown();
+    }
+    void writeFile(const char* name, const char* text) { std::ofstream(directory + "/" + name) << text; }
+};
+
+TEST_F(Personalities, EachGameStartsFromTheDefaultsPlusOneFile) {
+    writeFile("pa.txt", "qvalue 500\n");
+    writeFile("pb.txt", "rvalue 300\n");
+    interpret({"personality pa.txt", "personality pb.txt", "nvalue 250"});
+    for (int game = 0; game < 3; ++game) {
+        const std::string reply = interpret({"variant crazyhouse"});
+        SCOPED_TRACE(reply);
+        const bool first = reply == " Personality: pa.txt \n";
+        EXPECT_TRUE(first || reply == " Personality: pb.txt \n");
+        EXPECT_EQ(pieceValue[queen], first ? 500 : 390);
+        EXPECT_EQ(pieceValue[rook], first ? 200 : 300);
+        EXPECT_EQ(pieceValue[knight], 192);
+    }
+}
+
+TEST_F(Personalities, FileThatStartsAGameDoesNotChooseAgain) {
+    writeFile("pc.txt", "variant crazyhouse\nqvalue 444\n");
+    interpret({"personality pc.txt"});
+    const std::string reply = interpret({"variant bughouse"});
+    EXPECT_EQ(reply, " \n Personality: pc.txt \n");
+    EXPECT_EQ(pieceValue[queen], 444);
+    EXPECT_EQ(crazyhouseMode, 0);
+    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(gameBoard.ply, 1);
+}
+
+TEST_F(Personalities, MissingFileLoadsNothing) {
+    interpret({"personality nowhere.txt", "qvalue 600"});
+    EXPECT_EQ(interpret({"variant crazyhouse"}), " Personality: nowhere.txt \n");
+    expectDefaults();
+}
+
+}  // namespace

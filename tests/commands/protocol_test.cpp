@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "board/board.h"
+#include "commands/interpreter.h"
+#include "driver/state.h"
+#include "tables/tt.h"
+
+namespace {
+
+class Protocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        interpret({"force", "resultx"});
+        analyzeMode = 0;
+        learningOn = 0;
+        ratingDiff = 0;
+    }
+    void TearDown() override {
+        analyzeMode = 0;
+        learningOn = 0;
+        ratingDiff = 0;
+        interpret({"variant crazyhouse", "force", "resultx"});
+    }
+};
+
+TEST_F(Protocol, ModeFlagsFollowTheCommands) {
+    struct Step {
+        const char* line;
+        int game, force, analyze;
+    };
+    const Step steps[] = {
+        {"go", 0, 1, 0},  // no game: nothing happens
+        {"variant crazyhouse", 1, 0, 0},
+        {"force", 1, 1, 0},
+        {"analyze", 1, 0, 1},
+        {"force", 1, 1, 0},
+        {"go", 1, 0, 0},
+        {"analyze", 1, 0, 1},
+        {"resultx 1-0", 0, 0, 1},
+        {"variant bughouse", 1, 0, 1},
+        {"force", 1, 1, 0},
+        {"resign", 0, 1, 0},
+        {"go", 0, 1, 0},
+        {"reset", 1, 0, 0},
+        {"result", 0, 0, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.line);
+        interpret({s.line});
+        EXPECT_EQ(gameInProgress, s.game);
+        EXPECT_EQ(forceMode, s.force);
+        EXPECT_EQ(analyzeMode, s.analyze);
+    }
+}
+
+TEST_F(Protocol, NewGameAndGoSetTheSearchFlags) {
+    engineSitting = sittingTellSent = 1;
+    keepWaiting = 1;
+    stopSearch = moveNow = 0;
+    gameEndSent = 1;
+    EXPECT_EQ(interpret({"variant crazyhouse"}), " \n");
+    EXPECT_EQ(engineSitting + sittingTellSent + keepWaiting + gameEndSent, 0);
+    EXPECT_EQ(stopSearch + moveNow, 2);
+    EXPECT_EQ(gameBoard.engineColor, black);
+    EXPECT_EQ(gameBoard.sideToMove, white);
+
+    stopSearch = keepWaiting = 0;
+    gameBoard.turnStartMs = -5000;
+    interpret({"go"});
+    EXPECT_EQ(gameBoard.engineColor, white);
+    EXPECT_EQ(stopSearch + keepWaiting, 2);
+    EXPECT_GE(gameBoard.turnStartMs, 0);
+
+    engineSitting = sittingTellSent = 1;
+    moveNow = stopSearch = 0;
+    interpret({"?"});
+    EXPECT_EQ(engineSitting + sittingTellSent, 0);
+    EXPECT_EQ(moveNow + stopSearch, 2);
+
+    // A new game in analysis analyses for the side to move.
+    interpret({"analyze", "variant crazyhouse"});
+    EXPECT_EQ(gameBoard.engineColor, white);
+}
+
+TEST_F(Protocol, TableIsClearedByNewGameGoAndForceOutsideAnalysis) {
+    struct Case {
+        const char* setup;
+        const char* line;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"force", "variant crazyhouse", true},
+        {"force", "go", true},
+        {"go", "force", true},
+        {"analyze", "force", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        interpret({"variant crazyhouse", c.setup});
+        ttStore(gameBoard, 8, noMove, 10, -100, 100);
+        ASSERT_NE(ttProbe(gameBoard), nullptr);
+        interpret({c.line});
+        EXPECT_EQ(ttProbe(gameBoard) == nullptr, c.cleared);
+        analyzeMode = 0;
+    }
+}
+
+TEST_F(Protocol, ClocksAndSides) {
+    interpret({"variant crazyhouse", "time 500", "otim 300"});
+    EXPECT_EQ(gameBoard.clockMs[black], 5000);
+    EXPECT_EQ(gameBoard.clockMs[white], 3000);
+    interpret({"time 999999999999", "otim -999999999999"});
+    EXPECT_EQ(gameBoard.clockMs[black], INT_MAX);
+    EXPECT_EQ(gameBoard.clockMs[white], INT_MIN);
+
+    interpret({"force", "e2e4", "black"});
+    EXPECT_EQ(gameBoard.sideToMove, black);
+    EXPECT_EQ(gameBoard.engineColor, white);
+    EXPECT_EQ(gameBoard.epSquare, noEpSquare);
+    interpret({"time 100"});
+    EXPECT_EQ(gameBoard.clockMs[white], 1000);
+    interpret({"white"});
+    EXPECT_EQ(gameBoard.sideToMove, white);
+    EXPECT_EQ(gameBoard.engineColor, black);
+}
+
+TEST_F(Protocol, MovesAndTakeBacks) {
+    EXPECT_EQ(interpret({"e2e4 and more"}), "Illegal move: e2e4 and more\n");
+    EXPECT_EQ(interpret({"variant crazyhouse", "force", "e2e5", "Result 1-0"}),
+              " \nIllegal move: e2e5\nIllegal move: Result 1-0\n");
+    EXPECT_EQ(interpret({"e2e4", "remove", "undo", "undo"}), "Cannot remove last move\nCannot undo move\n");
+    EXPECT_EQ(interpret({"e2e4", "e7e5", "g1f3", "remove"}), "");
+    EXPECT_EQ(gameBoard.ply, 2);
+    // In analysis the engine's colour follows the side to move.
+    interpret({"analyze", "e7e5"});
+    EXPECT_EQ(gameBoard.engineColor, white);
+    interpret({"undo"});
+    EXPECT_EQ(gameBoard.engineColor, black);
+    // A move for the engine's own side outside force is still played.
+    EXPECT_EQ(interpret({"go", "e7e5"}), "It is not your move");
+    EXPECT_EQ(gameBoard.ply, 3);
+}
+
+TEST_F(Protocol, MovesPastTheGameBoundAreRefused) {
+    interpret({"variant crazyhouse", "force"});
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; gameBoard.ply < maxGamePly; ++i) parseCommand(cycle[i % 4]);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const char* next = gameBoard.sideToMove == white ? "b1c3" : "b8c6";
+    EXPECT_EQ(interpret({next}), std::string("Illegal move: ") + next + "\n");
+    EXPECT_EQ(gameBoard.ply, maxGamePly);
+}
+
+TEST_F(Protocol, MateFromTheOpponentEndsTheGame) {
+    EXPECT_EQ(interpret({"variant crazyhouse", "force", "f2f3", "e7e5", "go", "g2g4", "d8h4", "a2a3"}),
+              " \nIt is not your move0-1 {Black Mates}\nIllegal move: a2a3\n");
+    EXPECT_EQ(forceMode, 1);
+    EXPECT_EQ(gameInProgress, 0);
+}
+
+TEST_F(Protocol, ResultRewardAndRatingClamp) {
+    struct Case {
+        Color engine;
+        int rating;
+        const char* result;
+        int reward;
+        int clamped;
+    };
+    const Case cases[] = {
+        {white, 700, "1-0", 20, 500},
+        {white, 700, "0-1", -220, 500},
+        {black, -700, "0-1", 220, -500},
+        {black, 0, "1-0", -120, 0},
+        {white, -37, "1-0", 127, -37},  // -37 / 5 truncates toward zero
+        {white, 123, "1/2-1/2", 0, 123},
+        {black, 300, "*", 0, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.rating));
+        gameBoard.setEngineColor(c.engine);
+        ratingDiff = c.rating;
+        EXPECT_EQ(learningReward(c.result), c.reward);
+        EXPECT_EQ(ratingDiff, c.clamped);
+    }
+    // Only a learned crazyhouse result clamps the difference.
+    interpret({"variant bughouse", "rating 2400 1500"});
+    learningOn = 1;
+    interpret({"result 1-0"});
+    EXPECT_EQ(ratingDiff, 900);
+    interpret({"variant crazyhouse", "result 1-0"});
+    EXPECT_EQ(ratingDiff, 500);
+}
+
+TEST_F(Protocol, IgnoredCommandsChangeNothing) {
+    interpret({"variant crazyhouse", "force", "e2e4"});
+    const uint64_t key = gameBoard.hashKey;
+    EXPECT_EQ(interpret({"level 40 5 0", "beep", "random", "bogus", "draw", "zchall", "name x", "set a b",
+                         "iset a b", "post", "computer", "protover 2", "new", "accept", "", "   "}),
+              "");
+    EXPECT_EQ(gameBoard.hashKey, key);
+    EXPECT_EQ(gameBoard.ply, 2);
+    EXPECT_EQ(gameInProgress, 1);
+    interpret({"easy"});
+    EXPECT_EQ(ponderOn, 0);
+    interpret({"hard"});
+    EXPECT_EQ(ponderOn, 1);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The interpreter end to end: lines through the pipe (or the settings file,
+// where the order against the main loop must be exact), replies compared
+// after the start-up text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* settingsFile = "kv-4b.Brisk08.ini";
+constexpr const char* created = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
+
+// Everything the engine wrote after making its tables at start-up.
+std::string afterStartUp(const EngineRun& run) {
+    const size_t at = run.out.find(created);
+    if (at == std::string::npos) return "<no start-up>" + run.out;
+    return run.out.substr(at + std::string(created).size());
+}
+
+struct Transcript {
+    const char* name;
+    Lines input;
+    std::string expected;
+    std::string settings = "";
+};
+
+void expectTranscripts(const std::vector<Transcript>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        if (!c.settings.empty()) options.files.push_back({settingsFile, c.settings});
+        const EngineRun run = runEngine(c.input, options);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(afterStartUp(run), c.expected);
+    }
+}
+
+TEST(CommandTranscripts, ResultWordsAndMoves) {
+    expectTranscripts({
+        {"a word beginning with result ends the game",
+         {"variant crazyhouse", "force", "resultx", "e2e4"},
+         " \nIllegal move: e2e4\n"},
+        {"Result is a move", {"variant crazyhouse", "force", "Result 1-0"}, " \nIllegal move: Result 1-0\n"},
+        {"no game before a new one", {"e2e4", "new", "e2e4", "go"}, "Illegal move: e2e4\nIllegal move: e2e4\n"},
+        {"illegal moves keep the whole line",
+         {"variant crazyhouse", "force", "e2e5 now", "N@f3", "xyz"},
+         " \nIllegal move: e2e5 now\nIllegal move: N@f3\nIllegal move: xyz\n"},
+        {"resign by the opponent",
+         {"variant crazyhouse", "force", "resign", "variant crazyhouse", "force", "black", "resign", "e2e4"},
+         " \n0-1 {White Resigns}\n \n1-0 {Black Resigns}\nIllegal move: e2e4\n"},
+    });
+}
+
+TEST(CommandTranscripts, TakeBacks) {
+    expectTranscripts({
+        {"remove after one move, undo at the start",
+         {"variant crazyhouse", "force", "e2e4", "remove", "undo", "undo"},
+         " \nCannot remove last move\nCannot undo move\n"},
+        {"remove takes two moves",
+         {"variant crazyhouse", "force", "e2e4", "e7e5", "remove", "undo", "e7e5"},
+         " \nCannot undo move\nIllegal move: e7e5\n"},
+    });
+}
+
+TEST(CommandTranscripts, MovesForTheEnginesSideAndMates) {
+    // The settings file runs before the main loop, so the engine cannot
+    // think between these lines.
+    expectTranscripts({
+        {"a move for the engine's side is played",
+         {"undo", "undo"},
+         " \nIt is not your moveCannot undo move\n",
+         "variant crazyhouse\ngo\ne2e4\nforce\n"},
+        {"the opponent's mate prints only the result",
+         {"a2a3", "go", "undo", "a2a3"},
+         " \nIt is not your move0-1 {Black Mates}\nIllegal move: a2a3\nIllegal move: a2a3\n",
+         "variant crazyhouse\nforce\nf2f3\ne7e5\ngo\ng2g4\nd8h4\n"},
+        {"a settings line keeps its line feed",
+         {"e2e4"},
+         "Illegal move: e2e4\n\nIllegal move: e2e4\n",
+         "e2e4\n"},
+    });
+}
+
+TEST(CommandTranscripts, VariantsChooseTheRules) {
+    // A captured pawn is in the capturer's hand only in crazyhouse, and the
+    // server's holdings count only in bughouse.
+    struct Case {
+        const char* variant;
+        bool bughouse;
+    };
+    const Case cases[] = {
+        {"variant bughouse", true},   {"variant crazyhouse", false}, {"variant xyz", false},
+        {"variant", false},           {"reset", false},              {"reset bughouse", true},
+        {"variant Bughouse", false},
+    };
+    std::vector<Transcript> transcripts;
+    for (const auto& c : cases) {
+        transcripts.push_back({c.variant,
+                               {c.variant, "force", "e2e4", "d7d5", "e4d5", "d8d5", "P@e4", "holding [N] []", "N@f3"},
+                               c.bughouse ? " \nIllegal move: P@e4\n" : " \nIllegal move: N@f3\n"});
+    }
+    expectTranscripts(transcripts);
+}
+
+TEST(CommandTranscripts, ServerCommands) {
+    const std::string tableMade = created;
+    expectTranscripts({
+        {"partner greets a new name once",
+         {"partner bob", "partner bob", "partner", "partner alice"},
+         "tellics set formula f4 && f1 \ntellics unseek\ntellics set formula f4 && f2\n"
+         "tellics set formula f4 && f1 \ntellics unseek\n"},
+        {"tellics passes the second word", {"tellics set 1", "tellics abort"}, "\ntellics set\n\ntellics abort\n"},
+        {"learn", {"learn"}, "Learning is on.\n"},
+        {"hash 16", {"hash 16"}, tableMade},
+        {"hash 24", {"hash 24"}, tableMade},
+        {"hash 32", {"hash 32"}, "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},
+        {"hash 8", {"hash 8"}, "The transposition table size must be > 16777216 bytes\n" + tableMade},
+        {"hash -1", {"hash -1"}, "The transposition table size must be > 16777216 bytes\n" + tableMade},
+        {"hash beyond memory", {"hash 999999999"}, "Not enough memory to make the transposition tables\n" + tableMade},
+        {"hash beyond any number",
+         {"hash 99999999999999999999999999"},
+         "Not enough memory to make the transposition tables\n" + tableMade},
+        {"greeting in xboard mode",
+         {},
+         "found personality\ntellics kibitz Hello from Korvalein 4b.Brisk08 Personality: none.txt \n",
+         "xboard\npersonality none.txt\nvariant crazyhouse\nforce\n"},
+    });
+}
+
+TEST(CommandTranscripts, QuitEndsAtOnce) {
+    for (const char* word : {"quit", "exit"}) {
+        SCOPED_TRACE(word);
+        EngineOptions options;
+        options.closeInput = false;
+        const EngineRun run = runEngine({"variant crazyhouse", "force", word, "e2e4", "xyz"}, options);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(afterStartUp(run), " \n");
+    }
+}
+
+TEST(CommandTranscripts, PersonalityPerGame) {
+    EngineOptions options;
+    options.files = {{"pa.txt", "qvalue 500\n"}, {"pb.txt", "rvalue 300\n"}};
+    const EngineRun run = runEngine({"personality pa.txt", "personality pb.txt", "variant crazyhouse", "force",
+                                     "reset", "force", "variant bughouse", "force"},
+                                    options);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string text = afterStartUp(run);
+    ASSERT_EQ(text.substr(0, 36), "found personality\nfound personality\n");
+    std::string rest = text.substr(36);
+    for (int game = 0; game < 3; ++game) {
+        SCOPED_TRACE(game);
+        const std::string a = " Personality: pa.txt \n", b = " Personality: pb.txt \n";
+        ASSERT_TRUE(rest.compare(0, a.size(), a) == 0 || rest.compare(0, b.size(), b) == 0) << rest;
+        rest = rest.substr(a.size());
+    }
+    EXPECT_EQ(rest, "");
+}
+
+TEST(CommandTranscripts, CommandLineAndLog) {
+    EngineOptions options;
+    options.args = {"-variant", "bughouse", "-force", "-holding", "[Q]", "[]"};
+    const EngineRun run = runEngine({"Q@e3", "quit"}, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(afterStartUp(run), " \n");
+    const std::string log = run.file("kv-4b.Brisk08.txt");
+    EXPECT_NE(log.find("< Q@e3\n"), std::string::npos) << log;
+}
+
+}  // namespace
