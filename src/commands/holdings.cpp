@@ -3,21 +3,7 @@
 
 #include "board/board.h"
 #include "commands/commands.h"
-
-namespace {
-
-PieceType handPiece(char c) {
-    switch (c) {
-        case 'P': case 'p': return pawn;
-        case 'R': case 'r': return rook;
-        case 'N': case 'n': return knight;
-        case 'B': case 'b': return bishop;
-        case 'Q': case 'q': return queen;
-        default: return noPiece;
-    }
-}
-
-}  // namespace
+#include "notation/notation.h"
 
 int setHoldings(const char* text) {
     int counts[2][queen + 1] = {};
@@ -26,8 +12,9 @@ int setHoldings(const char* text) {
         p = strchr(p, '[');
         if (!p) return -1;
         for (++p; *p != ']'; ++p) {
-            const PieceType t = handPiece(*p);
-            if (t == noPiece) return -1;
+            // A king letter, a digit or any other character stops the command.
+            const PieceType t = charToPiece(*p);
+            if (t == noPiece || t == king) return -1;
             // Hand keys stop at 16 of a kind; no legal game gets further.
             if (++counts[c][t] > maxHandCount) return -1;
         }

@@ -13,11 +13,7 @@ const bool tablesReady = prepareBoardTables();
 
 Square sq(const char* name) { return squareNamed(name); }
 
-Bitboard squares(std::initializer_list<const char*> names) {
-    Bitboard set = 0;
-    for (const char* name : names) set |= squareBit(sq(name));
-    return set;
-}
+Bitboard squares(std::initializer_list<const char*> names) { return squaresNamed(names); }
 
 // Prefixes that lead to the positions the cases need.
 // A white pawn on g7 with g8 empty.

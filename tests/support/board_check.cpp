@@ -293,3 +293,9 @@ std::string compareBoards(const Board& before, const Board& after) {
     }
     return out.str();
 }
+
+Bitboard squaresNamed(std::initializer_list<const char*> names) {
+    Bitboard set = 0;
+    for (const char* name : names) set |= squareBit(squareNamed(name));
+    return set;
+}

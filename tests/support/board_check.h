@@ -3,6 +3,7 @@
 // tests can write positions as move lists played from the start.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -50,3 +51,5 @@ std::string playMoves(Board& b, const std::string& moves, bool check = true, int
 
 // "e4" -> 35.
 Square squareNamed(const char* name);
+// {"e4", "d5"} -> the set of those squares.
+Bitboard squaresNamed(std::initializer_list<const char*> names);
