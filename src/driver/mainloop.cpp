@@ -1,0 +1,43 @@
+#include <chrono>
+#include <thread>
+
+#include "board/board.h"
+#include "driver/driver.h"
+#include "driver/state.h"
+#include "io/io.h"
+
+// How long the opponent may think in bughouse before the partner is asked to sit.
+constexpr double stallingMs = 10000;
+// The time limit outside the engine's own searches: far beyond any game.
+constexpr double idleTimeLimit = 100000000;
+
+void mainLoopDuties() {
+    if (xboardMode && !gameInProgress && !havePartner && !analyzeMode && !gameEndSent) {
+        gameEndSent = 1;
+        output("tellics gameend1\n");
+        output("tellics gameend2\n");
+        output("tellics gameend3\n");
+        output("tellics gameend4\n");
+    }
+    if (!gameInProgress || forceMode) return;
+    if (gameBoard.sideToMove == gameBoard.engineColor) {
+        // Thinking and playing the move it returns come with the search.
+    } else if (!crazyhouseMode) {
+        timeLimit = stallingMs;
+        if (timeIsUp(gameBoard) && !askedPartnerToSit && !partnerSitting) {
+            askedPartnerToSit = 1;
+            output("tellics ptell sit (my opponent is waiting for something)\n");
+        }
+        timeLimit = idleTimeLimit;
+    } else {
+        // Pondering on the opponent's time comes with the search.
+    }
+}
+
+void mainLoop() {
+    for (;;) {
+        mainLoopDuties();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pollInput();
+    }
+}

@@ -1,0 +1,65 @@
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/bittables.h"
+#include "board/board.h"
+#include "commands/commands.h"
+#include "driver/driver.h"
+#include "driver/state.h"
+#include "eval/values.h"
+#include "io/io.h"
+#include "tables/tt.h"
+
+constexpr long long tableBytes = 16777216;
+
+// A knight leaves the hand and lands on the board: the engine's game in
+// one picture.
+static const char* const picture[8] = {
+    "      ,^.__",
+    "     /  o  \\__",
+    "    /   ___  _)   +---+---+---+",
+    "   /   /   ''     |   |###|   |",
+    "  (   (     -->   +---+---+---+",
+    "   \\___\\          |###| N |###|",
+    "   |_____|        +---+---+---+",
+    "  (_______)       |   |###|   |",
+};
+
+// One output per line, so that every banner line is marked in the log.
+static void printBanner() {
+    output("\n");
+    output("\n");
+    for (const char* line : picture) outputf("%s\n", line);
+    output("\n");
+    outputf(" Korvalein %s \n", versionLabel);
+    output(" by the Korvalein developers, with thanks to every tester and sparring partner\n");
+    output(" Web page: https://korvalein.example.org/\n");
+    output("\n");
+}
+
+void startUp() {
+    char name[pathBufferSize];
+    snprintf(name, sizeof name, "kv-%s.txt", versionLabel);
+    logFile = fopen(name, "w");
+    printBanner();
+    signal(SIGINT, SIG_IGN);
+    // A closed standard output must end the engine through output's own
+    // error report, not through the signal.
+    signal(SIGPIPE, SIG_IGN);
+    resetParameters();
+    initBitTables();
+    buildPieceSquareTables();
+    gameInProgress = 0;
+    havePartner = 0;
+    ponderOn = 1;
+    gameBoard.newGame();
+    gameBoard.useCrazyhouseRules();
+    crazyhouseMode = 1;
+    if (allocateTables(tableBytes) != 0) {
+        fputs("Not enough memory!\n", stderr);
+        exit(1);
+    }
+    snprintf(name, sizeof name, "kv-%s.ini", versionLabel);
+    readCommandFile(name);
+}

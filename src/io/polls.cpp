@@ -1,0 +1,63 @@
+#include <chrono>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "io/io.h"
+#include "io/ring.h"
+
+int searchPollCount = 0;
+
+// The stand-in "quit" goes out once, after every line that arrived before
+// the end of input.
+static bool quitHandedOver = false;
+
+static bool quitIsDue() { return quitOnInputEnd && !quitHandedOver && inputEnded.load(); }
+
+static void handOver(const char* line) {
+    if (logFile) {
+        fprintf(logFile, "< %s\n", line);
+        fflush(logFile);
+    }
+    lineHandler(line);
+}
+
+// The body common to every poll; returns 1 when it handed over a line.
+static int pollOnce() {
+    if (timeIsUp(gameBoard)) requestStop();
+    // The analysis status line goes here, once the root search prints one.
+    startInputThread();
+    int handed = 0;
+    for (;;) {
+        char line[lineBufferSize];
+        while (pendingLines.load() > 0 && takeInputLine(line) == 0) {
+            handOver(line);
+            handed = 1;
+        }
+        if (!quitIsDue()) break;
+        if (pendingLines.load() > 0) continue;
+        quitHandedOver = true;
+        handOver("quit");
+        handed = 1;
+        break;
+    }
+    return handed;
+}
+
+int pollInput() { return pollOnce(); }
+
+void waitForInput() {
+    // Between passes the wait sleeps until a line completes, so a waiting
+    // engine costs no processor time; the short bound keeps the time test
+    // and the analysis status line going.
+    while (!pollOnce()) {
+        std::unique_lock<std::mutex> lock(inputMutex);
+        inputSignal.wait_for(lock, std::chrono::milliseconds(10),
+                             [] { return pendingLines.load() > 0 || quitIsDue(); });
+    }
+}
+
+void searchPollInput() {
+    if (searchPollCount++ <= 20000) return;
+    pollOnce();
+    searchPollCount = 0;
+}

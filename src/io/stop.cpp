@@ -1,0 +1,8 @@
+#include "driver/state.h"
+#include "io/io.h"
+
+// A sitting engine waits inside its search for the partner's pieces; only a
+// ponder search may be cut short then.
+void requestStop() {
+    if (!engineSitting || pondering) stopSearch = 1;
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "io/input_fixture.h"
+#include "io/io.h"
+
+TEST_F(InputTest, SearchPollInputPollsOnEvery20002ndCall) {
+    storeText("?\n");
+    searchPollCount = 0;
+    for (int call = 1; call <= 20001; call++) searchPollInput();
+    EXPECT_TRUE(receivedLines.empty());
+    searchPollInput();
+    EXPECT_EQ(receivedLines.size(), 1u);
+    EXPECT_EQ(searchPollCount, 0);
+    // The rhythm starts over after the real poll.
+    storeText("?\n");
+    for (int call = 1; call <= 20001; call++) searchPollInput();
+    EXPECT_EQ(receivedLines.size(), 1u);
+    searchPollInput();
+    EXPECT_EQ(receivedLines.size(), 2u);
+}
+
+TEST_F(InputTest, APollRequestsAStopWhenTheTurnsTimeIsUp) {
+    double savedLimit = timeLimit;
+    timeLimit = 1000;
+    gameBoard.turnStartMs = double(nowMs()) - 1000;
+    stopSearch = 0;
+    engineSitting = 0;
+    pollInput();
+    EXPECT_EQ(stopSearch, 1);
+
+    gameBoard.turnStartMs = double(nowMs());
+    stopSearch = 0;
+    pollInput();
+    EXPECT_EQ(stopSearch, 0);
+    timeLimit = savedLimit;
+}
+
+TEST(Clock, CountsRealTimeAcrossSleeps) {
+    long long before = nowMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    long long after = nowMs();
+    EXPECT_GE(after - before, 50);
+    EXPECT_GE(before, 0);
+}
+
+TEST(Clock, TimeIsUpOnceTheLimitIsReached) {
+    Board b;
+    double savedLimit = timeLimit;
+    timeLimit = 5000;
+    b.turnStartMs = double(nowMs()) - 5000;
+    EXPECT_EQ(timeIsUp(b), 1);
+    b.turnStartMs = double(nowMs()) + 10000;
+    EXPECT_EQ(timeIsUp(b), 0);
+    timeLimit = savedLimit;
+}
+
+struct StopCase {
+    int engineSitting;
+    int pondering;
+    int stops;
+};
+
+TEST(RequestStop, StopsUnlessSittingInARealSearch) {
+    const StopCase cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sitting " << c.engineSitting << " pondering " << c.pondering);
+        stopSearch = 0;
+        engineSitting = c.engineSitting;
+        pondering = c.pondering;
+        requestStop();
+        EXPECT_EQ(stopSearch, c.stops);
+    }
+    engineSitting = 0;
+    pondering = 0;
+    stopSearch = 0;
+}
