@@ -45,6 +45,12 @@ int playMove(Board& b, Move m, int announce) {
 
 int takeBack(Board& b) {
     if (b.ply <= 1) return -1;
+    // Unmake takes the mover to be the side not to move; "white" and "black"
+    // may have changed that since. The piece on the last move's destination
+    // belongs to the side that played it.
+    const Square to = toSquare(b.moveHistory[b.ply - 1]);
+    const Color mover = (b.colorBits[white] & squareBit(to)) ? white : black;
+    b.sideToMove = otherColor(mover);
     b.unmakeMove();
     if (!crazyhouseMode) b.promotedBits = promotedBefore[b.ply];
     b.startTurnClock();

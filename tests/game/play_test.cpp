@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "support/board_check.h"
 #include "support/positions.h"
 #include "tables/tt.h"
 
@@ -73,6 +74,24 @@ TEST_F(GameTest, TakeBackUndoesPlayAndRefusesAtTheStart) {
     EXPECT_EQ(gameBoard.hashKey, startKey);
     EXPECT_EQ(ttAge, age);
     EXPECT_GE(gameBoard.turnStartMs, 0);
+}
+
+TEST_F(GameTest, TakeBackAfterTheSideWasChangedRestoresTheGame) {
+    // "white" and "black" may turn the side to move between moves; taking
+    // the moves back must still give the pieces to the players who moved them.
+    ASSERT_EQ(playGame("e2e4 d7d5"), "");
+    const uint64_t key = gameBoard.hashKey;
+    ASSERT_EQ(playGame("e4d5"), "");  // white captures, black to move
+    gameBoard.setSideToMove(white);
+    ASSERT_EQ(takeBack(gameBoard), 0);
+    EXPECT_EQ(checkBoard(gameBoard), "");
+    EXPECT_EQ(gameBoard.hashKey, key);
+    EXPECT_EQ(gameBoard.sideToMove, white);
+    EXPECT_EQ(gameBoard.mailbox[squareNamed("d5")], pawn);
+    EXPECT_EQ(gameBoard.holdings[white][pawn], 0);
+    ASSERT_EQ(takeBack(gameBoard), 0);
+    ASSERT_EQ(takeBack(gameBoard), 0);
+    EXPECT_EQ(checkBoard(gameBoard), "");
 }
 
 TEST_F(GameTest, MateEndsTheGameWithItsResultLine) {
