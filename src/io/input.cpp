@@ -59,6 +59,9 @@ static void putLineChar(char c) {
 
 // Returns 1 when a line was completed.
 static int storeLocked(char c) {
+    // A NUL ends a line inside the ring: one arriving from outside would cut
+    // a line in two behind the line count's back, so it is dropped.
+    if (c == 0) return 0;
     // A carriage return waits for the next byte: before a line feed it is
     // dropped, as a text-mode read would.
     if (carriageReturnHeld) {

@@ -33,6 +33,17 @@ TEST_F(InputTest, HandsOverCompleteLinesInOrderWithinOnePoll) {
     }
 }
 
+TEST_F(InputTest, NulBytesAreDroppedAndKeepTheLineCount) {
+    storeText(std::string("fo\0o\nfor\0\0ce\n", 13));
+    EXPECT_EQ(pollInput(), 1);
+    EXPECT_EQ(receivedLines, (Lines{"foo", "force"}));
+    EXPECT_EQ(pendingLines.load(), 0);
+    // A ring full of NULs still leaves room for the next line.
+    storeText(std::string(inputRingSize * 2, '\0') + "quit\n");
+    EXPECT_EQ(pollInput(), 1);
+    EXPECT_EQ(receivedLines.back(), "quit");
+}
+
 TEST_F(InputTest, APartialLineIsCompletedByItsLineFeed) {
     storeText("usermo");
     EXPECT_EQ(pollInput(), 0);

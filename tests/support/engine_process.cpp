@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -94,9 +95,21 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
             if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) drain(err[0], run.err, errOpen);
         }
     };
+    // Writing never blocks, so that an engine busy writing a long reply
+    // cannot deadlock against a test still writing its input.
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    bool inputOpen = true;
     for (const auto& line : lines) {
         std::string text = line + "\n";
-        if (write(in[1], text.data(), text.size()) < 0) break;
+        size_t done = 0;
+        while (inputOpen && done < text.size()) {
+            ssize_t n = write(in[1], text.data() + done, text.size() - done);
+            if (n > 0) done += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) inputOpen = false;
+            else pump(5);
+            if (elapsedMs() > options.timeoutMs) inputOpen = false;
+        }
+        if (!inputOpen) break;
         if (options.lineDelayMs > 0) {
             auto until = elapsedMs() + options.lineDelayMs;
             while (elapsedMs() < until) pump(5);
