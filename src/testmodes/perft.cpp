@@ -46,11 +46,12 @@ Bitboard pinnedPieces(const Board& b) {
     return pinned;
 }
 
-// The number of legal moves, the same as legalMoves gives, without making
-// most of them: out of check a drop, a castling the generator allowed, a king
-// step to an unattacked square and a move of an unpinned piece are legal.
-// Only en passant, pinned pieces and replies to check are tried on the board.
-int countLegalMoves(Board& b) {
+// The legal moves, the same set legalMoves gives (in generation order, with
+// no capture ordering), without making most of them: out of check a drop, a
+// castling the generator allowed, a king step to an unattacked square and a
+// move of an unpinned piece are legal. Only en passant, pinned pieces and
+// replies to check are tried on the board.
+int quickLegalMoves(Board& b, Move* out) {
     Move work[moveListSize];
     int n = genCaptures(b, work);
     n += genQuietMoves(b, work + n);
@@ -62,37 +63,37 @@ int countLegalMoves(Board& b) {
     for (int i = 0; i < n; ++i) {
         const Move m = work[i];
         const Square from = fromSquare(m), to = toSquare(m);
-        if (!inCheck) {
-            if (isDrop(m)) { ++count; continue; }
-            if (movedPiece(m) == king) {
-                bool castling = to == from + 16 || to == from - 16;
-                if (castling || b.attackCount[opponent][to] == 0) ++count;
-                continue;
-            }
-            bool enPassant = movedPiece(m) == pawn && to == b.epSquare;
-            if (!enPassant && !(pinned & squareBit(from))) { ++count; continue; }
+        bool legal;
+        if (inCheck || (movedPiece(m) == pawn && to == b.epSquare) || (pinned & squareBit(from))) {
+            b.makeMove(m);
+            legal = !b.inCheck(side);
+            b.unmakeMove();
+        } else if (movedPiece(m) == king && !isDrop(m)) {
+            legal = to == from + 16 || to == from - 16 || b.attackCount[opponent][to] == 0;
+        } else {
+            legal = true;
         }
-        b.makeMove(m);
-        if (!b.inCheck(side)) ++count;
-        b.unmakeMove();
+        if (legal) out[count++] = m;
     }
     return count;
 }
 
-}  // namespace
-
-uint64_t perft(Board& b, int depth) {
-    if (depth <= 1) return uint64_t(countLegalMoves(b));
+uint64_t perftBelowRoot(Board& b, int depth) {
     Move moves[moveListSize];
-    int count = legalMoves(b, moves);
+    const int count = quickLegalMoves(b, moves);
+    if (depth <= 1) return uint64_t(count);
     uint64_t nodes = 0;
     for (int i = 0; i < count; ++i) {
         b.makeMove(moves[i]);
-        nodes += perft(b, depth - 1);
+        nodes += perftBelowRoot(b, depth - 1);
         b.unmakeMove();
     }
     return nodes;
 }
+
+}  // namespace
+
+uint64_t perft(Board& b, int depth) { return depth < 1 ? 1 : perftBelowRoot(b, depth); }
 
 int runPerft(int argc, char** argv) {
     if (argc < 3) return fail("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [MOVE ...])%s", "");
@@ -130,7 +131,7 @@ int runPerft(int argc, char** argv) {
     char text[8];
     for (int i = 0; i < count; ++i) {
         searchBoard.makeMove(moves[i]);
-        uint64_t nodes = depth > 1 ? perft(searchBoard, depth - 1) : 1;
+        uint64_t nodes = perft(searchBoard, depth - 1);
         searchBoard.unmakeMove();
         total += nodes;
         moveToText(moves[i], text);
