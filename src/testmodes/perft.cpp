@@ -64,7 +64,7 @@ int quickLegalMoves(Board& b, Move* out) {
         const Move m = work[i];
         const Square from = fromSquare(m), to = toSquare(m);
         bool legal;
-        if (inCheck || (movedPiece(m) == pawn && to == b.epSquare) || (pinned & squareBit(from))) {
+        if (inCheck || (movedPiece(m) == pawn && to == b.epSquare) || (pinned & bitMask[from])) {
             b.makeMove(m);
             legal = !b.inCheck(side);
             b.unmakeMove();
