@@ -39,14 +39,14 @@ static void printBanner() {
 }
 
 void startUp() {
+    // A closed standard output must end the engine through output's own
+    // error report, not through the signal, from the banner's first line on.
+    signal(SIGPIPE, SIG_IGN);
     char name[pathBufferSize];
     snprintf(name, sizeof name, "kv-%s.txt", versionLabel);
     logFile = fopen(name, "w");
     printBanner();
     signal(SIGINT, SIG_IGN);
-    // A closed standard output must end the engine through output's own
-    // error report, not through the signal.
-    signal(SIGPIPE, SIG_IGN);
     resetParameters();
     initBitTables();
     buildPieceSquareTables();

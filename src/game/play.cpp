@@ -12,6 +12,28 @@ namespace {
 // to date; so that a take-back can restore it, the set before each game
 // move is kept here, by the ply the move was made at.
 Bitboard promotedBefore[historySize];
+// The bughouse hands right after each game move, by the same ply: the
+// server reports new hands between moves, but unmake brings back the key of
+// the hands the move was made with.
+Holdings handsAfter[historySize];
+
+void copyHands(Holdings& to, const Holdings& from) {
+    for (Color c : {white, black})
+        for (PieceType t = pawn; t <= queen; ++t) to[c][t] = from[c][t];
+}
+
+// Hand keys stop at maxHandCount pieces of a kind; the holding command
+// refuses more, and so does a take-back.
+void setHands(Board& b, const Holdings& hands) {
+    for (Color c : {white, black}) {
+        for (PieceType t = pawn; t <= queen; ++t) {
+            int count = hands[c][t];
+            if (count < 0) count = 0;
+            if (count > maxHandCount) count = maxHandCount;
+            b.setHoldingCount(c, t, count);
+        }
+    }
+}
 
 void trackPromotions(Board& b, Move m) {
     const Square from = fromSquare(m), to = toSquare(m);
@@ -31,7 +53,10 @@ int playMove(Board& b, Move m, int announce) {
     if (!isLegalMove(b, m)) return -1;
     promotedBefore[b.ply] = b.promotedBits;
     b.makeMove(m);
-    if (!crazyhouseMode) trackPromotions(b, m);
+    if (!crazyhouseMode) {
+        copyHands(handsAfter[b.ply - 1], b.holdings);
+        trackPromotions(b, m);
+    }
     if (announce == 1) giveMove(m);
     if (!analyzeMode && isCheckmate(b)) {
         forceMode = 1;
@@ -51,8 +76,22 @@ int takeBack(Board& b) {
     const Square to = toSquare(b.moveHistory[b.ply - 1]);
     const Color mover = (b.colorBits[white] & squareBit(to)) ? white : black;
     b.sideToMove = otherColor(mover);
-    b.unmakeMove();
-    if (!crazyhouseMode) b.promotedBits = promotedBefore[b.ply];
+    if (crazyhouseMode) {
+        b.unmakeMove();
+    } else {
+        // Back to the hands the move left, so that unmake meets the key it
+        // expects; then the reported hands stand again, with the piece a
+        // drop took out of them.
+        const Holdings& after = handsAfter[b.ply - 1];
+        Holdings hands;
+        copyHands(hands, b.holdings);
+        setHands(b, after);
+        b.unmakeMove();
+        for (Color c : {white, black})
+            for (PieceType t = pawn; t <= queen; ++t) hands[c][t] += b.holdings[c][t] - after[c][t];
+        setHands(b, hands);
+        b.promotedBits = promotedBefore[b.ply];
+    }
     b.startTurnClock();
     retreatTtAge();
     return 0;

@@ -15,7 +15,15 @@ int quitOnInputEnd = 0;
 LineHandler lineHandler = parseCommand;
 
 std::mutex inputMutex;
-std::condition_variable inputSignal;
+// The input thread is detached and may still signal while the process ends
+// through exit, so the signal is never destroyed.
+union LastingSignal {
+    std::condition_variable signal;
+    LastingSignal() : signal() {}
+    ~LastingSignal() {}
+};
+static LastingSignal lastingSignal;
+std::condition_variable& inputSignal = lastingSignal.signal;
 std::atomic<int> inputEnded{0};
 
 // Guarded by inputMutex. The ring is circular; positions return to the

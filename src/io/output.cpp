@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,14 @@ void output(const char* text) {
         ssize_t written = write(1, rest, left);
         if (written < 0) {
             if (errno == EINTR) continue;
+            // A standard output that whoever started the engine left
+            // non-blocking reports a full pipe as an error; the reader is
+            // only slow, so wait for room instead of giving up.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd room = {1, POLLOUT, 0};
+                poll(&room, 1, -1);
+                continue;
+            }
             perror("output()");
             exit(1);
         }

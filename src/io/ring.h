@@ -9,7 +9,7 @@
 // command runs or anything is printed.
 extern std::mutex inputMutex;
 // Signalled when a line is complete or input has ended, and when the thread ends.
-extern std::condition_variable inputSignal;
+extern std::condition_variable& inputSignal;
 // Standard input has ended for good; every byte read before is in the ring.
 extern std::atomic<int> inputEnded;
 

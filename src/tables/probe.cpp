@@ -36,7 +36,11 @@ void ttStore(const Board& b, int depth, Move move, int score, int alpha, int bet
 
     const bool outsideWindow = score >= beta || score <= alpha;
     const bool mateScore = score >= mateRange || score <= -mateRange;
-    if (current && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !mateScore))) return;
+    // An emptied slot keeps nothing: a take-back after a clear gives it the
+    // current age again, with the depth and type of what it held before.
+    const bool empty = (e->keyMiddle | e->keyHigh) == 0;
+    if (current && !empty && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !mateScore)))
+        return;
 
     e->keyMiddle = keyMiddleOf(b.hashKey);
     e->keyHigh = keyHighOf(b.hashKey);

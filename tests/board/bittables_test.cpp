@@ -136,3 +136,83 @@ TEST(BitTables, KingZoneAtTheEdges) {
     EXPECT_EQ(kingZone[sq("a4")][white], squareRange("a3", "b5") | squares({"a6", "b6"}));
     EXPECT_EQ(kingZone[sq("h1")][white], squareRange("g1", "h3"));
 }
+
+namespace {
+
+bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+// The squares from s in steps of (df, dr) up to the first one in `stop`, or to the edge.
+Bitboard ray(Square s, int df, int dr, Bitboard stop) {
+    Bitboard result = 0;
+    for (int f = fileOf(s) + df, r = rankOf(s) + dr; onBoard(f, r); f += df, r += dr) {
+        result |= squareBit(squareAt(f, r));
+        if (stop & squareBit(squareAt(f, r))) break;
+    }
+    return result;
+}
+
+}  // namespace
+
+// Each line table read through its own packed set and index window, for
+// every square and a spread of occupancies, against walking the board.
+TEST(BitTables, LineTablesAgreeWithWalkingTheBoard) {
+    uint64_t state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        Bitboard occupied = state ^ (state >> 29);
+        if (round % 3 == 1) occupied &= occupied >> 7;   // sparse boards
+        if (round % 3 == 2) occupied &= occupied << 11;  // sparser still
+        Bitboard r90 = 0, a1h8 = 0, a8h1 = 0;
+        for (Bitboard rest = occupied; rest;) {
+            Square q = popLowest(rest);
+            r90 |= squareBit(rankOf(q) * 8 + fileOf(q));
+            a1h8 |= squareBit(a1h8Bit[q]);
+            a8h1 |= squareBit(a8h1Bit[q]);
+        }
+        for (Square s = 0; s < 64; ++s) {
+            SCOPED_TRACE(std::to_string(s) + " on " + std::to_string(occupied));
+            ASSERT_EQ(fileAttacks[s][lineIndex(occupied, fileOf(s) * 8)],
+                      ray(s, 0, 1, occupied) | ray(s, 0, -1, occupied));
+            ASSERT_EQ(rankAttacks[s][lineIndex(r90, rankOf(s) * 8)], ray(s, 1, 0, occupied) | ray(s, -1, 0, occupied));
+            ASSERT_EQ(a1h8Attacks[s][lineIndex(a1h8, a1h8Shift[s])], ray(s, 1, 1, occupied) | ray(s, -1, -1, occupied));
+            ASSERT_EQ(a8h1Attacks[s][lineIndex(a8h1, a8h1Shift[s])], ray(s, 1, -1, occupied) | ray(s, -1, 1, occupied));
+        }
+    }
+}
+
+TEST(BitTables, PairAndZoneTablesAgreeWithWalkingTheBoard) {
+    for (Square a = 0; a < 64; ++a) {
+        for (Square b = 0; b < 64; ++b) {
+            SCOPED_TRACE(std::to_string(a) + " to " + std::to_string(b));
+            const int df = fileOf(b) - fileOf(a), dr = rankOf(b) - rankOf(a);
+            const bool straight = a != b && (df == 0 || dr == 0);
+            const bool diagonal = a != b && (df == dr || df == -dr);
+            Bitboard path = 0, past = 0;
+            if (straight || diagonal) {
+                const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+                path = ray(a, sf, sr, squareBit(b));
+                past = ray(a, sf, sr, 0) & ~path;
+            } else if (knightAttacks[a] & squareBit(b)) {
+                path = squareBit(b);
+            }
+            ASSERT_EQ(lineKind[a][b], straight ? rook : diagonal ? bishop : 0);
+            ASSERT_EQ(pathTo[a][b], path);
+            ASSERT_EQ(beyond[a][b], past);
+        }
+    }
+    for (Square s = 0; s < 64; ++s) {
+        SCOPED_TRACE(s);
+        Bitboard neighbours = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && onBoard(fileOf(s) + df, rankOf(s) + dr))
+                    neighbours |= squareBit(squareAt(fileOf(s) + df, rankOf(s) + dr));
+        EXPECT_EQ(kingAttacks[s], neighbours);
+        // The zone adds the neighbours of the square in front, s itself among them.
+        Bitboard whiteZone = neighbours, blackZone = neighbours;
+        if (rankOf(s) < 7) whiteZone |= kingAttacks[s + 1] | squareBit(s);
+        if (rankOf(s) > 0) blackZone |= kingAttacks[s - 1] | squareBit(s);
+        EXPECT_EQ(kingZone[s][white], whiteZone);
+        EXPECT_EQ(kingZone[s][black], blackZone);
+    }
+}

@@ -44,6 +44,38 @@ TEST(Keys, FixedSeedGivesTheSameKeysEveryRun) {
     for (Square s = 0; s < 64; ++s) EXPECT_EQ(pieceKey[white][noPiece][s], 0u);
 }
 
+// Every entry of every key table, drawn again here in the documented order
+// with the generator written out: a swap of two draws that leaves the
+// starting key alone (the four castling keys enter it together) still shows.
+TEST(Keys, EveryTableFollowsTheDrawOrder) {
+    auto b = startBoard(true);
+    uint32_t state = 80180;
+    auto draw = [&state]() -> uint64_t {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    };
+    auto nextKey = [&draw]() {
+        uint64_t r1 = draw(), r2 = draw(), r3 = draw(), r4 = draw();
+        return r1 << 48 | r2 << 32 | r3 << 16 | r4;
+    };
+    for (Color c = white; c <= black; ++c)
+        for (PieceType t = pawn; t <= king; ++t)
+            for (Square s = 0; s < 64; ++s) ASSERT_EQ(pieceKey[c][t][s], nextKey()) << c << " " << t << " " << s;
+    for (Color c = white; c <= black; ++c)
+        for (PieceType t = pawn; t <= king; ++t)
+            for (int n = 0; n <= 16; ++n) ASSERT_EQ(holdingKey[c][t][n], nextKey()) << c << " " << t << " " << n;
+    for (int i = 0; i < 66; ++i) ASSERT_EQ(epKey[i], nextKey()) << i;
+    const int kingSide = 1, queenSide = 0;
+    for (Color c = white; c <= black; ++c) {
+        EXPECT_EQ(castleKey[c][kingSide], nextKey()) << c;
+        EXPECT_EQ(castleKey[c][queenSide], nextKey()) << c;
+    }
+    for (Color c = white; c <= black; ++c) {
+        for (Square s = 0; s < 64; ++s) EXPECT_EQ(pieceKey[c][noPiece][s], 0u);
+        for (int n = 0; n <= 16; ++n) EXPECT_EQ(holdingKey[c][noPiece][n], 0u);
+    }
+}
+
 TEST(Keys, StartingKeyIsAWrappingSum) {
     auto b = startBoard(true);
     uint64_t sum = 0, exclusive = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "commands/interpreter.h"
 #include "driver/state.h"
+#include "support/board_check.h"
 
 namespace {
 
@@ -87,6 +89,43 @@ TEST_F(Holdings, CrazyhouseIgnoresTheServer) {
     EXPECT_EQ(gameBoard.hashKey, key);
     EXPECT_EQ(gameBoard.holdingCount(white, pawn), 0);
     EXPECT_EQ(gameBoard.holdingCount(black, queen), 0);
+}
+
+TEST_F(Holdings, TakeBackAfterTheServerChangedTheHandsKeepsTheKeyRight) {
+    // The server reports hands between moves; a move taken back returns the
+    // piece it dropped to those hands, and the key follows the hands it holds.
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        Hands hands;
+    };
+    const Case cases[] = {
+        {"a drop taken back after the partner passed the same piece",
+         {"holding [Q] []", "Q@e3", "holding [Q] []", "undo"},
+         {{{0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 0, 0}}}},
+        {"a move taken back after the hands changed",
+         {"e2e4", "holding [NN] [b]", "undo"},
+         {{{0, 0, 0, 2, 0, 0}, {0, 0, 0, 0, 1, 0}}}},
+        {"two moves removed across several reports",
+         {"holding [P] [P]", "P@e4", "holding [PR] [P]", "P@e5", "holding [R] []", "remove"},
+         {{{0, 1, 1, 0, 0, 0}, {0, 1, 0, 0, 0, 0}}}},
+        {"a drop taken back onto a full hand",
+         {"holding [PPPPPPPPPPPPPPPP] []", "P@e3", "holding [PPPPPPPPPPPPPPPP] []", "undo"},
+         {{{0, 16, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        interpret({"variant bughouse", "force"});
+        for (const char* line : c.lines) EXPECT_EQ(interpret({line}), "") << line;
+        EXPECT_EQ(gameBoard.ply, 1);
+        const Hands h = handsOf(gameBoard);
+        for (Color col : {white, black})
+            for (PieceType t = pawn; t <= queen; ++t) EXPECT_EQ(h.counts[col][t], c.hands.counts[col][t]) << col << t;
+        EXPECT_EQ(checkBoard(gameBoard), "");
+        // Hands reported afterwards start from a sound key too.
+        interpret({"holding [] []"});
+        EXPECT_EQ(gameBoard.hashKey, startKey);
+    }
 }
 
 }  // namespace

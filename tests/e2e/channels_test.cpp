@@ -63,6 +63,9 @@ static RawRun runRaw(const std::string& input, bool outputClosed) {
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[1], err[0], err[1]}) close(fd);
         if (!outputClosed) close(out[0]);
+        // The test ignores SIGPIPE for itself; the engine starts as an
+        // interface would start it, with the signal's default action.
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(run.directory.c_str()) != 0) _exit(126);
         unsetenv("DB_DIRECTORY");
         setenv("HOME", run.directory.c_str(), 1);

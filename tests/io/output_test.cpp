@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/io.h"
@@ -36,21 +39,42 @@ TEST(Output, FormatsLongTextsWhole) {
     EXPECT_EQ(log.text(), "> " + word + " 42\n");
 }
 
+struct StandardOutputCase {
+    const char* name;
+    size_t size;
+    bool nonBlocking;
+};
+
+// Standard output is a pipe whose reader starts late, so that a text larger
+// than the pipe holds meets a full pipe.
 TEST(Output, WritesTheWholeTextToStandardOutput) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    int saved = dup(1);
-    fflush(stdout);
-    dup2(fds[1], 1);
-    std::string text = "move e2e4\n" + std::string(3000, 'x') + "\n";
-    output(text.c_str());
-    dup2(saved, 1);
-    close(saved);
-    close(fds[1]);
-    std::string written;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0) written.append(chunk, size_t(n));
-    close(fds[0]);
-    EXPECT_EQ(written, text);
+    const StandardOutputCase cases[] = {
+        {"a short text", 3000, false},
+        {"more than the pipe holds", 300000, false},
+        {"a full pipe left non-blocking", 300000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        if (c.nonBlocking) fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        std::string written;
+        std::thread reader([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            char chunk[4096];
+            ssize_t n;
+            while ((n = read(fds[0], chunk, sizeof chunk)) > 0) written.append(chunk, size_t(n));
+        });
+        int saved = dup(1);
+        fflush(stdout);
+        dup2(fds[1], 1);
+        std::string text = "move e2e4\n" + std::string(c.size, 'x') + "\n";
+        output(text.c_str());
+        dup2(saved, 1);
+        close(saved);
+        close(fds[1]);
+        reader.join();
+        close(fds[0]);
+        EXPECT_EQ(written, text);
+    }
 }

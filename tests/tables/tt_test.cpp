@@ -175,6 +175,33 @@ TEST_F(TableTest, ClearEmptiesEverySlotAndStoresCountAgain) {
     EXPECT_EQ(ttProbe(at(keys[0]))->depth, 2);
 }
 
+TEST_F(TableTest, EmptiedSlotsTakeStoresWhenTheAgeStepsBack) {
+    // A take-back after a clear brings the age of the emptied slots back:
+    // what they held before is gone and keeps nothing out.
+    struct Case {
+        const char* name;
+        bool clear;
+    };
+    for (const Case& c : {Case{"a cleared slot", true}, Case{"a freshly made slot", false}}) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(allocateTables(minimumTableBytes), 0);
+        ::testing::internal::GetCapturedStdout();
+        if (c.clear) {
+            ttStore(*board, 40, moveA, 50, -100, 100);
+            ttClear();
+        }
+        retreatTtAge();
+        ttStore(*board, 0, moveB, 300, -100, 100);
+        TableEntry* e = ttProbe(*board);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(entryType(*e), lowerBound);
+        EXPECT_EQ(e->depth, 0);
+        EXPECT_EQ(e->move, moveB);
+        advanceTtAge();
+    }
+}
+
 TEST_F(TableTest, ProbeMakesAnOldEntryCurrent) {
     ttStore(*board, 20, moveA, 50, -100, 100);
     advanceTtAge();
