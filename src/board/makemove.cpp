@@ -11,8 +11,6 @@ namespace {
 constexpr int queenSide = 0;
 constexpr int kingSide = 1;
 
-inline int whiteSign(Color c) { return c == white ? 1 : -1; }
-
 inline void loseCastleRight(Board& b, Color c, int side) {
     if (b.castleRights[c][side]) b.toggleCastleKey(c, side);
     b.castleRights[c][side] = 0;

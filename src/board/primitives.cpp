@@ -2,10 +2,6 @@
 #include "board/board.h"
 #include "eval/values.h"
 
-namespace {
-inline int whiteSign(Color c) { return c == white ? 1 : -1; }
-}  // namespace
-
 void Board::toggleSquareKey(Color c, PieceType t, Square s) { hashKey ^= pieceKey[c][t][s]; }
 
 // Counts above maxHandCount have no key: such a piece changes nothing in it.

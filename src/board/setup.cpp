@@ -12,8 +12,6 @@
 
 namespace {
 
-inline int whiteSign(Color c) { return c == white ? 1 : -1; }
-
 // The back rank from the a-file to the h-file.
 constexpr PieceType backRank[8] = {rook, knight, bishop, queen, king, bishop, knight, rook};
 

@@ -44,6 +44,8 @@ constexpr int rankOf(Square s) { return s & 7; }
 constexpr int fileOf(Square s) { return (s >> 3) & 7; }
 constexpr Square squareAt(int file, int rank) { return file * 8 + rank; }
 constexpr Color otherColor(Color c) { return 1 - c; }
+// Running sums count white's pieces positive and black's negative.
+constexpr int whiteSign(Color c) { return c == white ? 1 : -1; }
 
 constexpr Square fromSquare(Move m) { return Square(m & 0xFF); }
 constexpr Square toSquare(Move m) { return Square((m >> 8) & 0xFF); }

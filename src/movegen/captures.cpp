@@ -6,19 +6,8 @@ int genCaptures(const Board& b, Move* list) {
     Move* end = list;
     const Color side = b.sideToMove;
     const Bitboard enemies = b.colorBits[otherColor(side)];
-    for (PieceType kind : {bishop, rook, queen}) {
-        Bitboard pieces = b.piecesOf(side, kind);
-        while (pieces) {
-            Square from = popLowest(pieces);
-            addMoves(end, from, kind, b.attacksFrom(kind, from) & enemies);
-        }
-    }
-    Bitboard knights = b.piecesOf(side, knight);
-    while (knights) {
-        Square from = popLowest(knights);
-        addMoves(end, from, knight, knightAttacks[from] & enemies);
-    }
-    const Bitboard lastRank = rankBits(side == white ? 7 : 0);
+    for (PieceType kind : {bishop, rook, queen, knight}) addPieceMoves(b, end, kind, enemies);
+    const Bitboard lastRank = lastRankOf(side);
     const Bitboard epBit = b.epSquare < 64 ? squareBit(b.epSquare) : 0;
     addPawnMoves(b, end, lastRank, queen);
     addPawnCaptures(b, end, (enemies | epBit) & ~lastRank);

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr Bitboard dropRanksForPawns = 0x7E7E7E7E7E7E7E7Eull;  // ranks 2 to 7
 constexpr Bitboard edgeRanks = 0x8181818181818181ull;          // ranks 1 and 8
 
 Bitboard checkersOf(const Board& b) {
@@ -71,23 +70,12 @@ int genEvasionMoves(const Board& b, Move* list) {
         // Strictly between king and checker; empty for a knight or a contact check.
         const Bitboard between = pathTo[kingSq][x] & ~squareBit(x);
         if (between) {
-            Bitboard knights = b.piecesOf(side, knight);
-            while (knights) {
-                Square from = popLowest(knights);
-                addMoves(end, from, knight, knightAttacks[from] & between);
-            }
-            for (PieceType kind : {bishop, rook, queen}) {
-                Bitboard pieces = b.piecesOf(side, kind);
-                while (pieces) {
-                    Square from = popLowest(pieces);
-                    addMoves(end, from, kind, b.attacksFrom(kind, from) & between);
-                }
-            }
-            const Bitboard lastRank = rankBits(side == white ? 7 : 0);
+            for (PieceType kind : {knight, bishop, rook, queen}) addPieceMoves(b, end, kind, between);
+            const Bitboard lastRank = lastRankOf(side);
             addPawnMoves(b, end, between & ~lastRank, 0);
             addPawnMoves(b, end, between & lastRank, queen);
             addPawnMoves(b, end, between & lastRank, knight);
-            if (b.holdings[side][pawn] > 0) addMoves(end, dropSquare, pawn, between & dropRanksForPawns);
+            if (b.holdings[side][pawn] > 0) addMoves(end, dropSquare, pawn, between & pawnDropRanks);
             for (PieceType kind : {rook, knight, bishop, queen})
                 if (b.holdings[side][kind] > 0) addMoves(end, dropSquare, kind, between);
         }
@@ -103,40 +91,27 @@ int genContactChecks(const Board& b, Move* list) {
     const Color opponent = otherColor(side);
     const Square enemyKing = b.kingSquare[opponent];
     const Bitboard emptySquares = b.empty();
-    // Supported contact: we attack the square and the enemy king is its only defender.
-    auto supported = [&](Bitboard squares) {
-        Bitboard kept = 0;
-        while (squares) {
-            Square q = popLowest(squares);
-            if (b.attackCount[side][q] != 0 && b.attackCount[opponent][q] == 1) kept |= squareBit(q);
-        }
-        return kept;
+    // The test of a square does not depend on the piece that goes there, so
+    // each square is judged once. Supported contact: we attack the square and
+    // the enemy king is its only defender; a knight's jump must be undefended.
+    Bitboard supported = 0, undefended = 0;
+    for (Bitboard next = kingAttacks[enemyKing] & emptySquares; next;) {
+        Square q = popLowest(next);
+        if (b.attackCount[side][q] != 0 && b.attackCount[opponent][q] == 1) supported |= squareBit(q);
+    }
+    for (Bitboard jumps = knightAttacks[enemyKing] & emptySquares; jumps;) {
+        Square q = popLowest(jumps);
+        if (b.attackCount[opponent][q] == 0) undefended |= squareBit(q);
+    }
+    auto targets = [&](PieceType kind) {
+        return Board::contactSquares(kind, enemyKing) & (kind == knight ? undefended : supported);
     };
-    auto undefended = [&](Bitboard squares) {
-        Bitboard kept = 0;
-        while (squares) {
-            Square q = popLowest(squares);
-            if (b.attackCount[opponent][q] == 0) kept |= squareBit(q);
-        }
-        return kept;
-    };
-    auto contact = [&](PieceType kind) { return Board::contactSquares(kind, enemyKing) & emptySquares; };
 
-    for (PieceType kind : {queen, rook, knight, bishop}) {
-        Bitboard pieces = b.piecesOf(side, kind);
-        while (pieces) {
-            Square from = popLowest(pieces);
-            Bitboard reach = (kind == knight ? knightAttacks[from] : b.attacksFrom(kind, from)) & contact(kind);
-            addMoves(end, from, kind, kind == knight ? undefended(reach) : supported(reach));
-        }
-    }
-    for (PieceType kind : {queen, rook, knight, bishop}) {
-        if (!b.holdings[side][kind]) continue;
-        addMoves(end, dropSquare, kind, kind == knight ? undefended(contact(kind)) : supported(contact(kind)));
-    }
+    for (PieceType kind : {queen, rook, knight, bishop}) addPieceMoves(b, end, kind, targets(kind));
+    for (PieceType kind : {queen, rook, knight, bishop})
+        if (b.holdings[side][kind]) addMoves(end, dropSquare, kind, targets(kind));
     if (b.holdings[side][pawn])
-        addMoves(end, dropSquare, pawn,
-                 supported(pawnAttacks[opponent][enemyKing] & emptySquares & dropRanksForPawns));
+        addMoves(end, dropSquare, pawn, pawnAttacks[opponent][enemyKing] & supported & pawnDropRanks);
     *end = endMark;
     return int(end - list);
 }

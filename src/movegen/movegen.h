@@ -10,7 +10,14 @@
 // the board moves of 16 pieces stay far below the rest.
 constexpr int moveListSize = 1024;
 
+// Pawns are dropped on ranks 2 to 7 only.
+constexpr Bitboard pawnDropRanks = 0x7E7E7E7E7E7E7E7Eull;
+constexpr Bitboard lastRankOf(Color side) { return rankBits(side == white ? 7 : 0); }
+
 // Builders: append at list, advance it, write no end mark.
+// addPieceMoves walks the side to move's pieces of one kind (not pawns) in
+// ascending order, each with its attacked squares within the targets.
+void addPieceMoves(const Board& b, Move*& list, PieceType kind, Bitboard targets);
 void addPawnMoves(const Board& b, Move*& list, Bitboard targets, PieceType promotion);
 void addPawnCaptures(const Board& b, Move*& list, Bitboard targets);
 void addMoves(Move*& list, Square from, int pieceField, Bitboard targets);
@@ -25,6 +32,10 @@ int genContactChecks(const Board& b, Move* list);
 // Ordering.
 extern uint64_t historyCounts[64][7][2][2];  // [to][piece][side][drop]
 extern Bitboard preferredSquares[7][2][2];   // [piece][side][drop]
+// The first slider of either colour past `through` on the ray from `target`,
+// when it moves along that line: it joins an exchange on target once
+// `through` empties, and pins a piece on `through` against a king on target.
+Bitboard xrayBehind(const Board& b, Square through, Square target);
 int staticExchange(const Board& b, Color side, Move m);
 Move* orderCaptures(Board& b, Move* list);
 void updateHistory(Move m, int amount);

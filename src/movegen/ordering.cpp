@@ -1,4 +1,7 @@
 // Move ordering: captures ranked by static exchange, quiet moves by history.
+#include <algorithm>
+#include <utility>
+
 #include "board/bittables.h"
 #include "eval/values.h"
 #include "movegen/movegen.h"
@@ -13,16 +16,15 @@ namespace {
 constexpr int maxExchange = 32;
 constexpr int goodCaptureScore = 20;
 
-// The first slider past `through` on the ray from `target`, if it moves along that line.
+constexpr PieceType cheapestFirst[5] = {pawn, knight, bishop, rook, queen};
+
+}  // namespace
+
 Bitboard xrayBehind(const Board& b, Square through, Square target) {
     int kind = lineKind[through][target];
     if (!kind) return 0;
     return b.attacksFrom(kind, through) & beyond[target][through] & (b.pieceBits[kind] | b.pieceBits[queen]);
 }
-
-constexpr PieceType cheapestFirst[5] = {pawn, knight, bishop, rook, queen};
-
-}  // namespace
 
 int staticExchange(const Board& b, Color side, Move m) {
     const Square to = toSquare(m), from = fromSquare(m);
@@ -52,8 +54,8 @@ int staticExchange(const Board& b, Color side, Move m) {
         attackers |= xrayBehind(b, next, to);
     }
     for (int k = n - 1; k >= 1; --k) {
-        if (k & 1) gain[k - 1] = gain[k - 1] < gain[k] ? gain[k - 1] : gain[k];
-        else gain[k - 1] = gain[k - 1] > gain[k] ? gain[k - 1] : gain[k];
+        // After an odd number of captures the opponent chooses, after an even one the side.
+        gain[k - 1] = (k & 1) ? std::min(gain[k - 1], gain[k]) : std::max(gain[k - 1], gain[k]);
     }
     return gain[0];
 }
@@ -70,8 +72,8 @@ Move* orderCaptures(Board& b, Move* list) {
         swapped = false;
         for (int i = 0; i + 1 < count; ++i) {
             if (score[i] < score[i + 1]) {
-                int s = score[i]; score[i] = score[i + 1]; score[i + 1] = s;
-                Move m = list[i]; list[i] = list[i + 1]; list[i + 1] = m;
+                std::swap(score[i], score[i + 1]);
+                std::swap(list[i], list[i + 1]);
                 swapped = true;
             }
         }

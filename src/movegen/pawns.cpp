@@ -65,9 +65,17 @@ void addMoves(Move*& list, Square from, int pieceField, Bitboard targets) {
     while (targets) *list++ = base | Move(popLowest(targets)) << 8;
 }
 
+void addPieceMoves(const Board& b, Move*& list, PieceType kind, Bitboard targets) {
+    Bitboard pieces = b.piecesOf(b.sideToMove, kind);
+    while (pieces) {
+        Square from = popLowest(pieces);
+        addMoves(list, from, kind, b.attacksFrom(kind, from) & targets);
+    }
+}
+
 int genUnderPromotions(const Board& b, Move* list) {
     Move* end = list;
-    Bitboard lastRank = rankBits(b.sideToMove == white ? 7 : 0);
+    const Bitboard lastRank = lastRankOf(b.sideToMove);
     addPawnMoves(b, end, lastRank, rook);
     addPawnMoves(b, end, lastRank, bishop);
     *end = endMark;

@@ -7,31 +7,16 @@ namespace {
 
 constexpr int boardMove = 0;
 constexpr int dropMove = 1;
-constexpr Bitboard dropRanksForPawns = 0x7E7E7E7E7E7E7E7Eull;  // ranks 2 to 7
 
 // One pass over every kind of quiet move except king steps and castling;
 // select(kind, moveKind) gives the allowed destinations of the pass.
 template <typename Select>
 void quietPass(const Board& b, Move*& list, Select select) {
     const Color side = b.sideToMove;
-    for (PieceType kind : {bishop, rook, queen}) {
-        Bitboard pieces = b.piecesOf(side, kind);
-        Bitboard allowed = select(kind, boardMove);
-        while (pieces) {
-            Square from = popLowest(pieces);
-            addMoves(list, from, kind, b.attacksFrom(kind, from) & allowed);
-        }
-    }
-    Bitboard knights = b.piecesOf(side, knight);
-    Bitboard knightAllowed = select(knight, boardMove);
-    while (knights) {
-        Square from = popLowest(knights);
-        addMoves(list, from, knight, knightAttacks[from] & knightAllowed);
-    }
+    for (PieceType kind : {bishop, rook, queen, knight}) addPieceMoves(b, list, kind, select(kind, boardMove));
     // Pushes onto the last rank are promotions, generated with the captures.
-    Bitboard pawnTargets = select(pawn, boardMove) & ~rankBits(side == white ? 7 : 0);
-    addPawnMoves(b, list, pawnTargets, 0);
-    if (b.holdings[side][pawn]) addMoves(list, dropSquare, pawn, select(pawn, dropMove) & dropRanksForPawns);
+    addPawnMoves(b, list, select(pawn, boardMove) & ~lastRankOf(side), 0);
+    if (b.holdings[side][pawn]) addMoves(list, dropSquare, pawn, select(pawn, dropMove) & pawnDropRanks);
     for (PieceType kind : {rook, knight, bishop, queen, king})
         if (b.holdings[side][kind]) addMoves(list, dropSquare, kind, select(kind, dropMove));
 }

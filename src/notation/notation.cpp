@@ -17,9 +17,6 @@ bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Promotion letters: B, K, N, P, Q, R in either case; 0 for anything else.
-PieceType promotionLetter(char c) { return charToPiece(c); }
-
 void writeSquare(Square s, char* text) {
     text[0] = char('a' + fileOf(s));
     text[1] = char('1' + rankOf(s));
@@ -102,7 +99,7 @@ Move parseCoordinateMove(const Board& b, const char* text) {
     const Square from = squareAt(t[0] - 'a', t[1] - '1');
     PieceType promotion = 0;
     if (isLetter(t[4]) || t[4] == '=') {
-        promotion = promotionLetter(t[4] == '=' ? t[5] : t[4]);
+        promotion = charToPiece(t[4] == '=' ? t[5] : t[4]);
         if (!promotion) return noMove;
     }
     return makeMoveWord(from, to, b.mailbox[from], promotion);
@@ -112,9 +109,9 @@ Move textToMove(Board& b, const char* text) {
     Move coordinate = parseCoordinateMove(b, text);
     if (isMove(coordinate)) return coordinate;
 
-    // Standard algebraic notation, read from the end towards the start.
+    // Standard algebraic notation, read from the end towards the start. The
+    // legal moves are generated only once the text has been read.
     Move legal[moveListSize];
-    const int count = legalMoves(b, legal);
     int i = int(std::strlen(text)) - 1;
     if (i < 0) return noMove;
     while (text[i] == '+' || text[i] == '#') {
@@ -122,7 +119,7 @@ Move textToMove(Board& b, const char* text) {
     }
     PieceType promotion = 0;
     if (i >= 1 && text[i - 1] == '=') {
-        promotion = promotionLetter(text[i]);
+        promotion = charToPiece(text[i]);
         if (!promotion) return noMove;
         i -= 2;
         if (i < 0) return noMove;
@@ -141,6 +138,7 @@ Move textToMove(Board& b, const char* text) {
         if (targetRank < 0) return noMove;
         const Square to = squareAt(targetFile, targetRank);
         if (b.mailbox[to]) return noMove;
+        const int count = legalMoves(b, legal);
         for (int k = 0; k < count; ++k) {
             Move m = legal[k];
             if (toSquare(m) == to && movedPiece(m) == pawn && promotionOf(m) == promotion && !isDrop(m)) return m;
@@ -179,6 +177,7 @@ Move textToMove(Board& b, const char* text) {
     }
 
     Move found = noMove;
+    const int count = legalMoves(b, legal);
     for (int k = 0; k < count; ++k) {
         Move m = legal[k];
         const Square from = fromSquare(m), to = toSquare(m);

@@ -33,15 +33,13 @@ int fail(const char* format, const char* detail) {
 
 // Own pieces that stand alone between the king and an enemy slider.
 Bitboard pinnedPieces(const Board& b) {
-    const Color side = b.sideToMove, opponent = otherColor(side);
+    const Color side = b.sideToMove;
     const Square kingSq = b.kingSquare[side];
     Bitboard pinned = 0;
     Bitboard shields = b.attacksFrom(queen, kingSq) & b.colorBits[side];
     while (shields) {
         Square f = popLowest(shields);
-        PieceType line = lineKind[kingSq][f];
-        Bitboard behind = b.attacksFrom(line, f) & beyond[kingSq][f] & b.colorBits[opponent];
-        if (behind & (b.pieceBits[line] | b.pieceBits[queen])) pinned |= squareBit(f);
+        if (xrayBehind(b, f, kingSq) & b.colorBits[otherColor(side)]) pinned |= squareBit(f);
     }
     return pinned;
 }

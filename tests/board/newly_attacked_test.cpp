@@ -82,7 +82,7 @@ Bitboard expectedNewlyAttacked(const Board& b, Move m) {
 // the sum, not even the hand a crazyhouse capture fills.
 int expectedMaterialSum(const Board& b, Move m) {
     if (isDrop(m)) return b.materialSum;
-    const int sign = b.toMove() == white ? 1 : -1;
+    const int sign = whiteSign(b.toMove());
     PieceType captured = b.pieceOn(toSquare(m));
     if (movedPiece(m) == pawn && toSquare(m) == b.epSquare) captured = pawn;
     int sum = b.materialSum + sign * pieceValue[captured];

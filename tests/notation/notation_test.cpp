@@ -76,7 +76,8 @@ const NotationCase notationCases[] = {
 
 TEST(Notation, ReadsEveryForm) {
     for (const auto& c : notationCases) {
-        SCOPED_TRACE(std::string(c.moves) + " | " + c.text);
+        SCOPED_TRACE(c.moves);
+        SCOPED_TRACE(c.text);
         startGame(gameBoard);
         ASSERT_EQ(playLegalMoves(gameBoard, c.moves), "");
         Move m = textToMove(gameBoard, c.text);

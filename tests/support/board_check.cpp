@@ -10,8 +10,6 @@
 
 namespace {
 
-int whiteSign(Color c) { return c == white ? 1 : -1; }
-
 // The starting position, written out here rather than taken from the engine
 // so that the check does not share a mistake with newGame.
 PieceType startPiece(Square s, Color c) {
