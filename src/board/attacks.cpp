@@ -81,7 +81,7 @@ void Board::addPieceBits(Color c, PieceType t, Square s) {
     Bitboard bit = squareBit(s);
     colorBits[c] |= bit;
     pieceBits[t] |= bit;
-    rotated90 |= squareBit(rankOf(s) * 8 + fileOf(s));
+    rotated90 |= squareBit(rotated90Bit(s));
     rotatedA1H8 |= squareBit(a1h8Bit[s]);
     rotatedA8H1 |= squareBit(a8h1Bit[s]);
 }
@@ -90,7 +90,7 @@ void Board::removePieceBits(Color c, PieceType t, Square s) {
     Bitboard bit = squareBit(s);
     colorBits[c] &= ~bit;
     pieceBits[t] &= ~bit;
-    rotated90 &= ~squareBit(rankOf(s) * 8 + fileOf(s));
+    rotated90 &= ~squareBit(rotated90Bit(s));
     rotatedA1H8 &= ~squareBit(a1h8Bit[s]);
     rotatedA8H1 &= ~squareBit(a8h1Bit[s]);
 }

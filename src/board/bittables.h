@@ -24,6 +24,8 @@ extern Bitboard kingZone[64][2];
 // Diagonal packing of the rotated sets: diagonal k starts at bit diagonalStart[k].
 constexpr int diagonalStart[15] = {0, 1, 3, 10, 14, 19, 25, 32, 40, 47, 53, 6, 58, 61, 63};
 
+// rotated90 holds each rank as one byte, file a lowest.
+constexpr int rotated90Bit(Square s) { return rankOf(s) * 8 + fileOf(s); }
 constexpr int a8h1DiagonalOf(Square s) { return fileOf(s) + rankOf(s); }
 constexpr int a1h8DiagonalOf(Square s) { return 7 - fileOf(s) + rankOf(s); }
 constexpr int diagonalBit(int k, int rank) { return diagonalStart[k] + rank - (k > 7 ? k - 7 : 0); }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t defaultPlacementFactor = 3;
-
 struct Parameter {
     const char* word;
     int32_t* value;
@@ -19,23 +17,20 @@ struct Parameter {
 // The twelve parameter words and their defaults; defactor is among them
 // but also rebuilds the placement tables (setPlacementFactor).
 Parameter parameters[] = {
-    {"sd", &searchDepthLimit, 0},
-    {"nullreduct", &nullReduction, 2},
-    {"capext", &captureExtension, 2},
-    {"checkext", &checkExtension, 3},
-    {"forceext", &forceExtension, 2},
-    {"qvalue", &pieceValue[queen], 390},
-    {"rvalue", &pieceValue[rook], 200},
-    {"bvalue", &pieceValue[bishop], 195},
-    {"nvalue", &pieceValue[knight], 192},
-    {"bcfactor", &controlFactor, 5},
-    {"nkfactor", &kingDangerFactor, 5},
+    {"sd", &searchDepthLimit, defaultSearchDepthLimit},
+    {"nullreduct", &nullReduction, defaultNullReduction},
+    {"capext", &captureExtension, defaultCaptureExtension},
+    {"checkext", &checkExtension, defaultCheckExtension},
+    {"forceext", &forceExtension, defaultForceExtension},
+    {"qvalue", &pieceValue[queen], defaultPieceValue[queen]},
+    {"rvalue", &pieceValue[rook], defaultPieceValue[rook]},
+    {"bvalue", &pieceValue[bishop], defaultPieceValue[bishop]},
+    {"nvalue", &pieceValue[knight], defaultPieceValue[knight]},
+    {"bcfactor", &controlFactor, defaultControlFactor},
+    {"nkfactor", &kingDangerFactor, defaultKingDangerFactor},
     {"defactor", &placementFactor, defaultPlacementFactor},
 };
 static_assert(sizeof(int) == sizeof(int32_t), "the search parameters share the table with the values");
-
-constexpr int defaultPawnValue = 100;
-constexpr int defaultFrontierPlies = 3;
 
 int32_t placementFromScratch(const Board& b) {
     int32_t sum = 0;
@@ -43,8 +38,7 @@ int32_t placementFromScratch(const Board& b) {
         Bitboard pieces = b.colorBits[c];
         while (pieces) {
             const Square s = popLowest(pieces);
-            const int32_t entry = pieceSquareTable[c][b.mailbox[s] & 7][s];
-            sum += c == white ? entry : -entry;
+            sum += whiteSign(c) * pieceSquareTable[c][b.mailbox[s]][s];
         }
     }
     return sum;
@@ -66,7 +60,7 @@ void setPlacementFactor(int32_t factor) {
 void resetParameters() {
     for (const Parameter& p : parameters)
         if (p.value != &placementFactor) *p.value = p.defaultValue;
-    pieceValue[pawn] = defaultPawnValue;
+    pieceValue[pawn] = defaultPieceValue[pawn];
     frontierPlies = defaultFrontierPlies;
     setPlacementFactor(defaultPlacementFactor);
 }

@@ -48,7 +48,7 @@ void hashCommand(const CommandWords& words, const char*) {
     if (megabytes > LLONG_MAX / bytesPerMegabyte) bytes = LLONG_MAX;
     else if (megabytes < LLONG_MIN / bytesPerMegabyte) bytes = LLONG_MIN;
     else bytes = megabytes * bytesPerMegabyte;
-    if (allocateTables(bytes) != 0) allocateTables(minimumTableBytes);
+    if (allocateTables(bytes) != 0) allocateTables(defaultTableBytes);
 }
 
 void tellicsCommand(const CommandWords& words, const char*) { outputf("\ntellics %s\n", words.word[1]); }

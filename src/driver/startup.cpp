@@ -11,8 +11,6 @@
 #include "io/io.h"
 #include "tables/tt.h"
 
-constexpr long long tableBytes = 16777216;
-
 // A knight leaves the hand and lands on the board: the engine's game in
 // one picture.
 static const char* const picture[8] = {
@@ -56,7 +54,7 @@ void startUp() {
     gameBoard.newGame();
     gameBoard.useCrazyhouseRules();
     crazyhouseMode = 1;
-    if (allocateTables(tableBytes) != 0) {
+    if (allocateTables(defaultTableBytes) != 0) {
         fputs("Not enough memory!\n", stderr);
         exit(1);
     }

@@ -2,11 +2,12 @@
 
 // The pawn to queen values are the "rvalue", "nvalue", "bvalue" and "qvalue"
 // parameters themselves, so every reader sees a change at once.
-int32_t pieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
+int32_t pieceValue[7] = {defaultPieceValue[0], defaultPieceValue[1], defaultPieceValue[2], defaultPieceValue[3],
+                         defaultPieceValue[4], defaultPieceValue[5], defaultPieceValue[6]};
 int32_t pieceSquareTable[2][7][64];
-int32_t placementFactor = 3;
-int32_t controlFactor = 5;
-int32_t kingDangerFactor = 5;
+int32_t placementFactor = defaultPlacementFactor;
+int32_t controlFactor = defaultControlFactor;
+int32_t kingDangerFactor = defaultKingDangerFactor;
 
 namespace {
 

@@ -3,6 +3,12 @@
 
 #include "board/types.h"
 
+// The defaults, which start-up and every personality choice restore.
+constexpr int32_t defaultPieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
+constexpr int32_t defaultPlacementFactor = 3;
+constexpr int32_t defaultControlFactor = 5;
+constexpr int32_t defaultKingDangerFactor = 5;
+
 // Indexed by piece type; entries 0 and 6 (empty square, king) stay 0.
 extern int32_t pieceValue[7];
 // [colour][piece type][square]; only pawns, queens and kings have entries.

@@ -37,7 +37,7 @@ void setHands(Board& b, const Holdings& hands) {
 
 void trackPromotions(Board& b, Move m) {
     const Square from = fromSquare(m), to = toSquare(m);
-    if (b.promotedBits & bitMask[to]) b.promotedBits &= ~bitMask[to];
+    b.promotedBits &= ~bitMask[to];  // a promoted piece was captured there
     if (b.promotedBits & bitMask[from]) {
         b.promotedBits &= ~bitMask[from];
         b.promotedBits |= bitMask[to];

@@ -27,18 +27,16 @@ static int pollOnce() {
     // The analysis status line goes here, once the root search prints one.
     startInputThread();
     int handed = 0;
-    for (;;) {
-        char line[lineBufferSize];
-        while (pendingLines.load() > 0 && takeInputLine(line) == 0) {
-            handOver(line);
-            handed = 1;
-        }
-        if (!quitIsDue()) break;
-        if (pendingLines.load() > 0) continue;
+    char line[lineBufferSize];
+    while (pendingLines.load() > 0 && takeInputLine(line) == 0) {
+        handOver(line);
+        handed = 1;
+    }
+    // Lines that completed meanwhile go first; the next poll takes them.
+    if (quitIsDue() && pendingLines.load() <= 0) {
         quitHandedOver = true;
         handOver("quit");
         handed = 1;
-        break;
     }
     return handed;
 }

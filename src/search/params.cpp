@@ -1,8 +1,8 @@
 #include "search/params.h"
 
-int searchDepthLimit = 0;
-int nullReduction = 2;
-int captureExtension = 2;
-int checkExtension = 3;
-int forceExtension = 2;
-int frontierPlies = 3;
+int searchDepthLimit = defaultSearchDepthLimit;
+int nullReduction = defaultNullReduction;
+int captureExtension = defaultCaptureExtension;
+int checkExtension = defaultCheckExtension;
+int forceExtension = defaultForceExtension;
+int frontierPlies = defaultFrontierPlies;

@@ -31,6 +31,8 @@ constexpr int mateDepth = 128;
 // Scores this far from zero are mate scores; they are stored as exact.
 constexpr int mateRange = 20000;
 constexpr int minimumTableBytes = 16777216;
+// The size at start-up and the fallback of a "hash" that fails.
+constexpr long long defaultTableBytes = 16777216;
 constexpr int learnEntries = 131072;
 // The slot index comes from the low 32 bits of the key, so more entries per
 // table could never be reached.

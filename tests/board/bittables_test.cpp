@@ -162,13 +162,7 @@ TEST(BitTables, LineTablesAgreeWithWalkingTheBoard) {
         Bitboard occupied = state ^ (state >> 29);
         if (round % 3 == 1) occupied &= occupied >> 7;   // sparse boards
         if (round % 3 == 2) occupied &= occupied << 11;  // sparser still
-        Bitboard r90 = 0, a1h8 = 0, a8h1 = 0;
-        for (Bitboard rest = occupied; rest;) {
-            Square q = popLowest(rest);
-            r90 |= squareBit(rankOf(q) * 8 + fileOf(q));
-            a1h8 |= squareBit(a1h8Bit[q]);
-            a8h1 |= squareBit(a8h1Bit[q]);
-        }
+        const auto [r90, a1h8, a8h1] = rotatedSetsOf(occupied);
         for (Square s = 0; s < 64; ++s) {
             SCOPED_TRACE(std::to_string(s) + " on " + std::to_string(occupied));
             ASSERT_EQ(fileAttacks[s][lineIndex(occupied, fileOf(s) * 8)],

@@ -133,16 +133,10 @@ std::string checkBoard(const Board& b, int skip) {
         r.expect(b.pieceBits[t] == byType[t], "pieceBits[" + std::to_string(t) + "]", hex(b.pieceBits[t]),
                  hex(byType[t]));
 
-    Bitboard r90 = 0, a1h8 = 0, a8h1 = 0;
-    for (Bitboard rest = occupied; rest;) {
-        Square s = popLowest(rest);
-        r90 |= squareBit(rankOf(s) * 8 + fileOf(s));
-        a1h8 |= squareBit(a1h8Bit[s]);
-        a8h1 |= squareBit(a8h1Bit[s]);
-    }
-    r.expect(b.rotated90 == r90, "rotated90", hex(b.rotated90), hex(r90));
-    r.expect(b.rotatedA1H8 == a1h8, "rotatedA1H8", hex(b.rotatedA1H8), hex(a1h8));
-    r.expect(b.rotatedA8H1 == a8h1, "rotatedA8H1", hex(b.rotatedA8H1), hex(a8h1));
+    const RotatedSets rotated = rotatedSetsOf(occupied);
+    r.expect(b.rotated90 == rotated.r90, "rotated90", hex(b.rotated90), hex(rotated.r90));
+    r.expect(b.rotatedA1H8 == rotated.a1h8, "rotatedA1H8", hex(b.rotatedA1H8), hex(rotated.a1h8));
+    r.expect(b.rotatedA8H1 == rotated.a8h1, "rotatedA8H1", hex(b.rotatedA8H1), hex(rotated.a8h1));
 
     bool kingsSound = true;
     for (Color c = white; c <= black; ++c) {
@@ -296,4 +290,15 @@ Bitboard squaresNamed(std::initializer_list<const char*> names) {
     Bitboard set = 0;
     for (const char* name : names) set |= squareBit(squareNamed(name));
     return set;
+}
+
+RotatedSets rotatedSetsOf(Bitboard occupied) {
+    RotatedSets sets{0, 0, 0};
+    for (Bitboard rest = occupied; rest;) {
+        Square s = popLowest(rest);
+        sets.r90 |= squareBit(rotated90Bit(s));
+        sets.a1h8 |= squareBit(a1h8Bit[s]);
+        sets.a8h1 |= squareBit(a8h1Bit[s]);
+    }
+    return sets;
 }

@@ -49,6 +49,12 @@ Move testMove(const Board& b, const std::string& text);
 // move that could not be read or after which the check failed.
 std::string playMoves(Board& b, const std::string& moves, bool check = true, int skip = 0);
 
+// The three rotated sets of an occupancy, built square by square.
+struct RotatedSets {
+    Bitboard r90, a1h8, a8h1;
+};
+RotatedSets rotatedSetsOf(Bitboard occupied);
+
 // "e4" -> 35.
 Square squareNamed(const char* name);
 // {"e4", "d5"} -> the set of those squares.

@@ -59,12 +59,22 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return run;
     signal(SIGPIPE, SIG_IGN);
+    bool outOpen = true, errOpen = true;
+    if (options.outputUnread) {
+        close(out[0]);
+        out[0] = -1;
+        outOpen = false;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
+        // The test ignores SIGPIPE for itself; the engine starts as an
+        // interface would start it, with the signal's default action.
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(run.directory.c_str()) != 0) _exit(126);
         unsetenv("DB_DIRECTORY");
         setenv("HOME", run.directory.c_str(), 1);
@@ -79,7 +89,7 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    if (outOpen) fcntl(out[0], F_SETFL, O_NONBLOCK);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
 
     auto start = std::chrono::steady_clock::now();
@@ -87,7 +97,6 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     };
-    bool outOpen = true, errOpen = true;
     auto pump = [&](int waitMs) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         if (poll(fds, 2, waitMs) > 0) {
@@ -99,8 +108,9 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
     // cannot deadlock against a test still writing its input.
     fcntl(in[1], F_SETFL, O_NONBLOCK);
     bool inputOpen = true;
-    for (const auto& line : lines) {
-        std::string text = line + "\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string text = lines[i];
+        if (options.lastLineFeed || i + 1 < lines.size()) text += "\n";
         size_t done = 0;
         while (inputOpen && done < text.size()) {
             ssize_t n = write(in[1], text.data() + done, text.size() - done);
@@ -137,7 +147,7 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
         if (errOpen && fds[1].revents) drain(err[0], run.err, errOpen);
     }
     if (!options.closeInput) close(in[1]);
-    close(out[0]);
+    if (out[0] >= 0) close(out[0]);
     close(err[0]);
     if (!run.timedOut && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     return run;

@@ -26,6 +26,8 @@ struct EngineOptions {
     bool closeInput = true;            // close standard input after the lines
     int timeoutMs = 10000;             // the process is killed after this
     int lineDelayMs = 0;               // pause between input lines
+    bool lastLineFeed = true;          // false: the last line arrives without its line feed
+    bool outputUnread = false;         // standard output has no reader from the start
 };
 
 // Starts the engine, writes each line (a line feed is appended), and waits
