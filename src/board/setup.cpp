@@ -4,7 +4,7 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "eval/values.h"
 #include "io/io.h"
 #include "movegen/movegen.h"

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "commands/words.h"
-#include "driver/driver.h"
 #include "io/io.h"
 
 char personalityList[maxPersonalities][commandTextSize];

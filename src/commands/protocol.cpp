@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "commands/words.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "game/game.h"
 #include "io/io.h"
 #include "movegen/movegen.h"

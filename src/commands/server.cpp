@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "commands/words.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 #include "tables/tt.h"
 

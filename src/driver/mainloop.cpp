@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "driver/driver.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 
 // How long the opponent may think in bughouse before the partner is asked to sit.

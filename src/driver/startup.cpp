@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "commands/commands.h"
 #include "driver/driver.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "eval/values.h"
 #include "io/io.h"
 #include "tables/tt.h"

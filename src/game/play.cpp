@@ -1,6 +1,6 @@
 // Every move of the game enters gameBoard here and every take-back leaves it here.
 #include "board/bittables.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "game/game.h"
 #include "io/io.h"
 #include "movegen/movegen.h"

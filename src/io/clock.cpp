@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "board/board.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 
 // Taken while the program loads, before main: the clock's zero.

@@ -49,6 +49,13 @@ extern int quitOnInputEnd;
 using LineHandler = void (*)(const char* line);
 extern LineHandler lineHandler;
 
+// The file search: $DB_DIRECTORY, then the current directory, then $HOME.
+// Path buffers of the search; a path that does not fit is skipped.
+constexpr int pathBufferSize = 512;
+FILE* openSearchedFile(const char* name, const char* mode);
+// Hands every line of a searched file to the line handler.
+void readCommandFile(const char* name);
+
 // Stores one byte read from standard input (the input thread's store step).
 // Returns 0, or -1 when the ring is full and the byte was not taken.
 int storeInputByte(char c);

@@ -1,4 +1,4 @@
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 
 // A sitting engine waits inside its search for the partner's pieces; only a

@@ -1,5 +1,5 @@
 // The legal move list and the mate test.
-#include "driver/state.h"
+#include "common/flags.h"
 #include "movegen/movegen.h"
 
 int legalMoves(Board& b, Move* out) {

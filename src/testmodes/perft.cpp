@@ -8,7 +8,7 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 #include "support/board_check.h"
 

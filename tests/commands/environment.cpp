@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "commands/commands.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "support/positions.h"
 #include "tables/tt.h"
 

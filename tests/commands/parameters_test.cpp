@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "commands/interpreter.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "eval/values.h"
 #include "search/params.h"
 #include "support/board_check.h"

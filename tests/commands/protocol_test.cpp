@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "commands/interpreter.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "tables/tt.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "support/board_check.h"

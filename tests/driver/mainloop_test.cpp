@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "driver/driver.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/io.h"
 #include "io/log_capture.h"
 

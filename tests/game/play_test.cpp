@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/bittables.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "game/game.h"
 #include "io/io.h"
 #include "notation/notation.h"

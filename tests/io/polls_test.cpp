@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "board/board.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "io/input_fixture.h"
 #include "io/io.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "board/bittables.h"
-#include "driver/state.h"
+#include "common/flags.h"
 #include "eval/values.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"

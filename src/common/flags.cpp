@@ -1,4 +1,4 @@
-#include "driver/state.h"
+#include "common/flags.h"
 
 int xboardMode = 0;
 int gameInProgress = 0;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
 #include "io/io.h"
 
 // Directories open as streams here, but no directory is a settings file.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "driver/driver.h"
 #include "io/io.h"
 #include "support/engine_process.h"
 
