@@ -1,0 +1,20 @@
+// The static evaluation: running material and placement sums, centre
+// control, king danger weighted by the enemy hand, and the bughouse hand term.
+#pragma once
+
+#include <cstddef>
+
+#include "board/board.h"
+
+// Score of the position for the side to move.
+int eval(const Board& b);
+
+// The terms, each from White's point of view.
+int centreControl(const Board& b);
+int kingDanger(const Board& b, Color c);  // danger to c's king, never negative
+int handFactor(const Board& b, Color c);  // 2 (empty hand) to 12
+int handGapTerm(const Board& b);
+
+// The whisper's view of the terms, from the engine's side: "#" for a side
+// to move that is mated, else "(M: +x D: +x C: +x KW: +x KB: +x )".
+void evalBreakdown(Board& b, char* text, size_t size);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/flags.h"
+#include "eval/eval.h"
+#include "eval/values.h"
+#include "movegen/movegen.h"
+#include "support/board_check.h"
+#include "support/positions.h"
+
+namespace {
+
+std::string breakdown(Board& b) {
+    char text[128];
+    evalBreakdown(b, text, sizeof text);
+    return text;
+}
+
+class EvalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initEngineTables();
+        partnerSitting = partnerSaidGo = 0;
+    }
+    void TearDown() override {
+        crazyhouseMode = 1;
+        partnerSitting = partnerSaidGo = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(EvalTest, StartPositionIsLevel) {
+    startGame(gameBoard);
+    EXPECT_EQ(eval(gameBoard), 0);
+    EXPECT_EQ(centreControl(gameBoard), 0);
+    EXPECT_EQ(kingDanger(gameBoard, white), kingDanger(gameBoard, black));
+}
+
+// Two bare kings, worked out square by square: White's zone d1..f3 gives a
+// running total of 17, Black's a6..b8 one of 7 + 28 = 35 from the quarters.
+TEST_F(EvalTest, BareKingsByHand) {
+    setupPosition(gameBoard, "Ke1 ka8", white);
+    EXPECT_EQ(centreControl(gameBoard), 25);
+    EXPECT_EQ(kingDanger(gameBoard, white), 85);
+    EXPECT_EQ(kingDanger(gameBoard, black), 35);
+    EXPECT_EQ(handFactor(gameBoard, white), 2);
+    EXPECT_EQ(eval(gameBoard), 25 + 2 * 35 - 2 * 85);
+    gameBoard.setEngineColor(black);
+    EXPECT_EQ(breakdown(gameBoard), "(M: +0 D: +0 C: -25 KW: +170 KB: -70 )");
+    gameBoard.setEngineColor(white);
+    EXPECT_EQ(breakdown(gameBoard), "(M: +0 D: +0 C: +25 KW: -170 KB: +70 )");
+}
+
+TEST_F(EvalTest, SideToMoveOnlyNegates) {
+    startGame(gameBoard);
+    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5 e4d5 d8d5 b1c3 d5a5 d2d4 P@e4"), "");
+    const int forWhite = eval(gameBoard);
+    EXPECT_NE(forWhite, 0);
+    gameBoard.setSideToMove(black);
+    EXPECT_EQ(eval(gameBoard), -forWhite);
+}
+
+TEST_F(EvalTest, HandFactorRunsFromTwoToTwelve) {
+    struct Case {
+        int pawns, rooks, bishops, queens;
+        int factor;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 2}, {1, 0, 0, 0, 3}, {0, 4, 0, 0, 12}, {0, 3, 1, 0, 11}, {0, 0, 0, 3, 12}, {16, 0, 0, 0, 12},
+    };
+    for (const Case& c : cases) {
+        startGame(gameBoard);
+        gameBoard.setHoldingCount(black, pawn, c.pawns);
+        gameBoard.setHoldingCount(black, rook, c.rooks);
+        gameBoard.setHoldingCount(black, bishop, c.bishops);
+        gameBoard.setHoldingCount(black, queen, c.queens);
+        EXPECT_EQ(handFactor(gameBoard, black), c.factor) << c.pawns << c.rooks << c.bishops << c.queens;
+        EXPECT_EQ(handFactor(gameBoard, white), 2);
+    }
+}
+
+TEST_F(EvalTest, KingDangerIsNeverNegative) {
+    // Zone squares covered twice and attacked never give relief past zero.
+    setupPosition(gameBoard, "Kg1 Rf1 Rh1 Qg2 Bf3 Nh3 Pf2 Ph2 ka8", white);
+    EXPECT_EQ(kingDanger(gameBoard, white), 0);
+    // Random games: the term stays at or above zero in every position met.
+    startGame(gameBoard);
+    seedRandom(7);
+    for (int ply = 0; ply < 200; ++ply) {
+        Move moves[moveListSize];
+        const int n = legalMoves(gameBoard, moves);
+        if (n == 0) break;
+        gameBoard.makeMove(moves[drawRandom() % n]);
+        for (Color c : {white, black}) ASSERT_GE(kingDanger(gameBoard, c), 0) << "ply " << ply;
+    }
+}
+
+TEST_F(EvalTest, HandGapTermOnlyWhilePiecesMayArrive) {
+    struct Case {
+        bool bughouse;
+        int sitting, saidGo;
+        bool whiteRook;  // white holds a rook, both hands otherwise empty
+        int term;
+    };
+    const Case cases[] = {
+        {false, 0, 0, true, 0},
+        {true, 1, 0, true, 0},
+        {true, 0, 1, true, 0},
+        {true, 0, 0, false, 0},    // both hands empty: the terms cancel
+        {true, 0, 0, true, 200},   // black lacks the rook white holds
+    };
+    for (const Case& c : cases) {
+        startGame(gameBoard, c.bughouse);
+        partnerSitting = c.sitting;
+        partnerSaidGo = c.saidGo;
+        if (c.whiteRook) gameBoard.setHoldingCount(white, rook, 1);
+        EXPECT_EQ(handGapTerm(gameBoard), c.term) << c.bughouse << c.sitting << c.saidGo << c.whiteRook;
+    }
+    // The term counts for White and so joins eval with the side's sign.
+    startGame(gameBoard, true);
+    partnerSitting = 0;
+    gameBoard.setHoldingCount(white, rook, 1);
+    const int withTerm = eval(gameBoard);
+    partnerSitting = 1;
+    EXPECT_EQ(withTerm - eval(gameBoard), 200);
+}
+
+TEST_F(EvalTest, BreakdownOfAMatedSide) {
+    startGame(gameBoard);
+    ASSERT_EQ(playLegalMoves(gameBoard, "f2f3 e7e5 g2g4 d8h4"), "");
+    EXPECT_EQ(breakdown(gameBoard), "#");
+}
