@@ -214,9 +214,13 @@ int bughouseMake(Board& b, Move m) { return makeWithRules<false>(b, m); }
 void bughouseUnmake(Board& b) { unmakeWithRules<false>(b); }
 
 // The key is left as it is, en-passant part included: the search's null
-// move only needs to pass the turn and come back.
+// move only needs to pass the turn and come back. It leaves a move with no
+// destination and no capture in the history, for the tests that look two
+// moves back.
 void Board::makeNullMove() {
     undo[ply].savedEpSquare = epSquare;
+    undo[ply].captured = noPiece;
+    moveHistory[ply] = noMove;
     sideToMove = otherColor(sideToMove);
     epSquare = noEpSquare;
     ply += 1;

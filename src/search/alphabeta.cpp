@@ -1,0 +1,200 @@
+// The node search. Full nodes try the null move, the hash move, every
+// capture and every quiet move (quiet ones half a ply shallower unless they
+// are tactical); frontier nodes stand pat and try only the hash move, good
+// captures and contact checks; nodes in check search every evasion.
+#include "common/flags.h"
+#include "eval/eval.h"
+#include "io/io.h"
+#include "search/params.h"
+#include "search/search.h"
+#include "tables/tt.h"
+
+Move moveStack[maxSearchPly][moveListSize];
+Move pvTable[maxSearchPly + 1][maxSearchPly];
+int pvLength[maxSearchPly + 1];
+uint32_t searchCount = 0;
+uint32_t hashHits = 0;
+int rootIteration = 0;
+
+namespace {
+
+// Past this ply a node goes to the quiescence search unless it is in check.
+constexpr int maxFullPly = 32;
+// Quarter plies a quiet move without tactical content is searched shorter.
+constexpr int quietReduction = 2;
+// The depth stored with a quiescence result.
+constexpr int quiesceStoreDepth = 3;
+// Mate scores move this much toward zero at every ply on the way up.
+constexpr int mateStep = 10;
+
+constexpr int atLeastZero(int depth) { return depth < 0 ? 0 : depth; }
+
+// The line of the node at ply becomes m followed by the child's line.
+inline void updatePv(int ply, Move m) {
+    Move* row = pvTable[ply + 1];
+    row[0] = m;
+    const int childLength = pvLength[ply + 1];
+    for (int i = 0; i < childLength; ++i) row[i + 1] = pvTable[ply + 2][i];
+    pvLength[ply] = childLength + 1;
+}
+
+// Takes a child's score into the node; true at a cutoff.
+inline bool takeScore(int score, Move m, int& alpha, int beta, int& best, Move& bestMove, int ply) {
+    if (score > best) {
+        best = score;
+        bestMove = m;
+        updatePv(ply, m);
+    }
+    if (best > alpha) alpha = best;
+    return best >= beta;
+}
+
+// Searches one child with the full window; true at a cutoff.
+inline bool searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, int childDepth, int ply) {
+    Board& b = searchBoard;
+    b.makeMove(m);
+    const int score = -alphaBeta(-beta, -alpha, childDepth, ply + 1, 0);
+    b.unmakeMove();
+    return takeScore(score, m, alpha, beta, best, bestMove, ply);
+}
+
+}  // namespace
+
+int searchStage(int& alpha, int& beta, int& best, Move& bestMove, int childDepth, int ply, Move hashMove,
+                int stage) {
+    Board& b = searchBoard;
+    Move* list = moveStack[ply];
+    const Move* end = list;
+    switch (stage) {
+    case 0: end = list + genCaptures(b, list); orderCaptures(b, list); break;
+    case 1: genCaptures(b, list); end = orderCaptures(b, list); break;
+    case 2: end = list + genContactChecks(b, list); break;
+    default: return 0;
+    }
+    for (const Move* m = list; m < end; ++m) {
+        if (isMove(hashMove) && *m == hashMove) continue;
+        if (searchChild(*m, alpha, beta, best, bestMove, childDepth, ply)) return 1;
+    }
+    return 0;
+}
+
+int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
+    Board& b = searchBoard;
+    int best = -fullWindow;
+    Move bestMove = noMove;
+    int ext = -onePly;
+    searchPollInput();
+    ++searchCount;
+    pvLength[ply] = 0;
+    if (stopSearch) return 0;
+    if (b.inCheck(b.notToMove())) return illegalScore;
+    // A long run of checks and evasions never reaches the quiescence
+    // search; at the end of the arrays the node takes its static score.
+    if (ply >= maxSearchPly) return eval(b);
+
+    const int entryAlpha = alpha, entryBeta = beta;
+    Move hashMove = noMove;
+    if (const TableEntry* e = ttProbe(b)) {
+        ++hashHits;
+        const int score = e->score;
+        if (e->depth >= depth) {
+            switch (entryType(*e)) {
+            case exactScore: return score;
+            case lowerBound:
+                if (score >= beta) return score;
+                if (score > alpha) alpha = best = score;
+                break;
+            case upperBound:
+                if (score <= alpha) return score;
+                if (score < beta) beta = score;
+                break;
+            default: break;
+            }
+        }
+        hashMove = e->move;
+    }
+    const bool haveHashMove = isMove(hashMove);
+
+    if (!nullFlag && isRecapture(b)) ext = captureExtension - onePly;
+
+    if (b.inCheck(b.toMove())) {
+        b.setInCheckAt(1);
+        if (ply < 2 * rootIteration) ext += checkExtension;
+        int childDepth = depth + ext;
+        Move* list = moveStack[ply];
+        int n = 0;
+        if (haveHashMove) list[n++] = hashMove;
+        n += genEvasionCaptures(b, list + n);
+        n += genEvasionMoves(b, list + n);
+        if (n == 1 || (n == 2 && haveHashMove)) childDepth += forceExtension;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && list[i] == hashMove) continue;
+            if (searchChild(list[i], alpha, beta, best, bestMove, childDepth, ply)) break;
+        }
+    } else {
+        b.setInCheckAt(0);
+        if (depth < onePly || ply > maxFullPly) {
+            const int score = quiesce(alpha, beta, ply);
+            ttStore(b, quiesceStoreDepth, noMove, score, entryAlpha, entryBeta);
+            return score;
+        }
+        const int childDepth = depth + ext;
+        if (depth <= onePly * frontierPlies) {
+            if (nullFlag || standPatAllowed(b)) {
+                best = eval(b);
+                if (best > alpha) alpha = best;
+                if (best >= beta) {
+                    ttStore(b, depth, noMove, best, entryAlpha, entryBeta);
+                    return best;
+                }
+            } else {
+                best = noStandPatScore;
+            }
+            if (haveHashMove) searchChild(hashMove, alpha, beta, best, bestMove, childDepth, ply);
+            if (best < beta && !searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 1))
+                searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 2);
+        } else {
+            if (!nullFlag && nullReduction != 0) {
+                b.makeNullMove();
+                const int score =
+                    -alphaBeta(-beta, -beta + 1, depth - onePly * nullReduction - onePly, ply + 1, 1);
+                b.unmakeNullMove();
+                if (score >= beta) {
+                    // A stopped search proves nothing: keep it out of the table.
+                    if (!stopSearch) ttStore(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
+                    return score;
+                }
+            }
+            if (haveHashMove) searchChild(hashMove, alpha, beta, best, bestMove, childDepth, ply);
+            if (best < beta && !searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 0)) {
+                Move* list = moveStack[ply];
+                genQuietMoves(b, list);
+                for (const Move* m = list; isMove(*m); ++m) {
+                    if (*m == hashMove) continue;
+                    b.makeMove(*m);
+                    const Square from = fromSquare(*m), to = toSquare(*m);
+                    const bool tactical =
+                        b.inCheck(b.toMove()) || isThreatMove(b, to) || isEscapeOrDefence(b, from, to);
+                    const int depthHere = tactical ? childDepth : childDepth - quietReduction;
+                    const int score = -alphaBeta(-beta, -alpha, depthHere, ply + 1, 0);
+                    b.unmakeMove();
+                    if (takeScore(score, *m, alpha, beta, best, bestMove, ply)) break;
+                }
+            }
+        }
+    }
+
+    if (best == -fullWindow) {
+        if (crazyhouseMode || b.unblockableCheck()) {
+            best = mateHandBonus(b) - mateScore;
+        } else {
+            // Bughouse: a piece from the partner's board may still block.
+            best = awaitingPieceScore;
+        }
+    }
+    if (best <= -mateBound) best += mateStep;
+    if (stopSearch) return best;
+    ttStore(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);
+    if (isMove(bestMove) && b.mailbox[toSquare(bestMove)] == noPiece) updateHistory(bestMove, atLeastZero(depth));
+    return best;
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "common/flags.h"
+#include "eval/eval.h"
+#include "notation/notation.h"
+#include "search/params.h"
+#include "search/search.h"
+#include "search/search_fixture.h"
+#include "support/board_check.h"
+#include "support/positions.h"
+#include "tables/tt.h"
+
+namespace {
+
+// The root moves searched one by one with the full window, as the root
+// search does at an iteration.
+struct RootResult {
+    int score;
+    Move move;
+};
+
+RootResult searchRoot(int iteration) {
+    Move moves[moveListSize];
+    const int n = legalMoves(searchBoard, moves);
+    RootResult best{-fullWindow, noMove};
+    for (int i = 0; i < n; ++i) {
+        searchBoard.makeMove(moves[i]);
+        const int score = -alphaBeta(-fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, 0);
+        searchBoard.unmakeMove();
+        if (score > best.score) best = {score, moves[i]};
+    }
+    return best;
+}
+
+std::string text(Move m) {
+    char t[8];
+    moveToText(m, t);
+    return t;
+}
+
+const char* const backRankMate = "Ke1 Ra1 kg8 pf7 pg7 ph7";
+const char* const backRankChecked = "Ke1 Ra8 kg8 pf7 pg7 ph7";
+const char* const smotheredMate = "Ke1 Nd6 kh8 rg8 pg7 ph7";
+
+}  // namespace
+
+TEST_F(SearchTest, MateInOneBelowTheRoot) {
+    setupPosition(gameBoard, backRankMate, white);
+    startSearch(3);
+    const RootResult r = searchRoot(3);
+    EXPECT_EQ(r.score, 29990);
+    EXPECT_EQ(text(r.move), "a1a8");
+}
+
+TEST_F(SearchTest, BughouseMateWithoutARookInHandIsWorthLess) {
+    setupPosition(gameBoard, smotheredMate, white, true);
+    gameBoard.setHoldingCount(white, knight, 1);
+    gameBoard.setHoldingCount(white, pawn, 1);
+    partnerSitting = 0;
+    startSearch(3);
+    EXPECT_EQ(searchRoot(3).score, 29790);
+}
+
+TEST_F(SearchTest, NoMoveInCheck) {
+    struct Case {
+        const char* pieces;
+        bool bughouse;
+        int score;
+    };
+    const Case cases[] = {
+        {backRankChecked, false, -29990},
+        {backRankChecked, true, awaitingPieceScore},  // a dropped piece could block on b8..f8
+        {"Ke1 Nf7 kh8 rg8 pg7 ph7", true, -29990},    // a knight's check cannot be blocked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces);
+        setupPosition(gameBoard, c.pieces, black, c.bughouse);
+        partnerSitting = 1;  // no bonus: the partner's pieces will not come
+        startSearch(3);
+        EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 8, 1, 0), c.score);
+    }
+}
+
+TEST_F(SearchTest, ExactTableHitEndsTheNode) {
+    startGame(gameBoard);
+    startSearch(3);
+    ttStore(searchBoard, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
+    const Move sentinel = 0x123456;
+    moveStack[1][0] = sentinel;
+    auto history = std::make_unique<uint64_t[]>(sizeof historyCounts / sizeof(uint64_t));
+    std::memcpy(history.get(), historyCounts, sizeof historyCounts);
+
+    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 8, 1, 0), 123);
+    EXPECT_EQ(searchCount, 1u);
+    EXPECT_EQ(hashHits, 1u);
+    EXPECT_EQ(moveStack[1][0], sentinel);
+    EXPECT_EQ(std::memcmp(history.get(), historyCounts, sizeof historyCounts), 0);
+}
+
+TEST_F(SearchTest, SearchLeavesTheBoardAsItFoundIt) {
+    for (bool bughouse : {false, true}) {
+        startGame(gameBoard, bughouse);
+        ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5"), "");
+        gameBoard.setHoldingCount(white, knight, 1);
+        gameBoard.setHoldingCount(black, pawn, 2);
+        startSearch(7);
+        auto before = std::make_unique<Board>();
+        searchBoard.copyTo(*before);
+        const int score = searchRoot(7).score;
+        EXPECT_GT(score, -mateBound);
+        EXPECT_LT(score, mateBound);
+        // Each node notes its check and capture gain for the moves below it.
+        std::memcpy(before->inCheckAt, searchBoard.inCheckAt, sizeof before->inCheckAt);
+        std::memcpy(before->bestCaptureGain, searchBoard.bestCaptureGain, sizeof before->bestCaptureGain);
+        EXPECT_EQ(compareBoards(*before, searchBoard), "");
+        EXPECT_GT(searchCount, 1000u);
+    }
+}
+
+TEST_F(SearchTest, NullMoveOffMeansNoNullMoveAnywhere) {
+    // A null move leaves no-move in the history at its ply, and nothing
+    // else writes that there. Two queens up, White's null move cuts at once
+    // at a narrow window, so with the null move on the mark stays.
+    auto marksLeft = [this](bool wide) {
+        if (wide) {
+            startGame(gameBoard);
+            EXPECT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 d2d4 e5d4"), "");
+        } else {
+            setupPosition(gameBoard, "Ke1 Qd1 Qa1 ke8 pa7 pb7", white);
+        }
+        startSearch(8);
+        const int root = searchBoard.ply;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) searchBoard.moveHistory[p] = 0;
+        if (wide) searchRoot(8);
+        else alphaBeta(-100, -99, 24, 1, 0);
+        int found = 0;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) found += searchBoard.moveHistory[p] == noMove;
+        return found;
+    };
+    nullReduction = defaultNullReduction;
+    EXPECT_GT(marksLeft(false), 0);
+    nullReduction = 0;
+    EXPECT_EQ(marksLeft(false), 0);
+    EXPECT_EQ(marksLeft(true), 0);
+    EXPECT_GT(searchCount, 10000u);
+}
+
+TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
+    // Checks and evasions go on past the quiescence limit; at the end of the
+    // arrays a node answers with its static score.
+    startGame(gameBoard);
+    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
+    startSearch(40);
+    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 40, maxSearchPly, 0), eval(searchBoard));
+    const int score = alphaBeta(-fullWindow, fullWindow, 80, maxSearchPly - 2, 0);
+    EXPECT_GE(score, -fullWindow);
+    EXPECT_LE(score, fullWindow);
+}
+
+TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
+    startGame(gameBoard);
+    startSearch(3);
+    stopSearch = 1;
+    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 20, 1, 0), 0);
+    EXPECT_EQ(searchCount, 1u);
+}

@@ -1,0 +1,43 @@
+#include "search/search_fixture.h"
+
+#include "common/flags.h"
+#include "io/io.h"
+#include "search/params.h"
+#include "search/search.h"
+#include "support/positions.h"
+#include "tables/tt.h"
+
+namespace {
+
+void ignoreLine(const char*) {}
+
+}  // namespace
+
+void SearchTest::SetUp() {
+    initEngineTables();
+    if (ttMask == 0) {
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(allocateTables(minimumTableBytes), 0);
+        ::testing::internal::GetCapturedStdout();
+    }
+    lineHandler = ignoreLine;
+    timeLimit = 1e12;
+    stopSearch = 0;
+    partnerSitting = partnerSaidGo = 0;
+}
+
+void SearchTest::TearDown() {
+    crazyhouseMode = 1;
+    partnerSitting = partnerSaidGo = 0;
+    stopSearch = 0;
+    nullReduction = defaultNullReduction;
+}
+
+void SearchTest::startSearch(int iteration) {
+    ttClear();
+    clearHistory();
+    gameBoard.copyTo(searchBoard);
+    searchBoard.setInCheckAt(0);
+    searchCount = quiesceCount = hashHits = 0;
+    rootIteration = iteration;
+}
