@@ -112,7 +112,11 @@ void Board::blockXrays(Color c, Square s) {
     if (attackCount[c][s] != 0) addToCounts(attackCount[c], xrayThrough(c, s), -1);
 }
 
-void Board::unblockXrays(Color c, Square s) { addToCounts(attackCount[c], xrayThrough(c, s), 1); }
+void Board::unblockXrays(Color c, Square s) {
+    // The piece leaving s never counted s among its own attacks, so the count
+    // still holds every line of c that ends on s; none means none to reopen.
+    if (attackCount[c][s] != 0) addToCounts(attackCount[c], xrayThrough(c, s), 1);
+}
 
 int Board::unblockableCheck() const {
     Color mover = sideToMove;

@@ -8,12 +8,40 @@ namespace {
 constexpr int boardMove = 0;
 constexpr int dropMove = 1;
 
+// A piece's empty attacked squares, looked up once and shared by both passes.
+struct PieceReach {
+    Square from;
+    PieceType kind;
+    Bitboard squares;
+};
+
+// One entry per square: no count of pieces can overflow it, whatever hands
+// the partner's board has passed in.
+constexpr int maxReaches = 64;
+
+// Bishops, rooks, queens, knights, each kind in ascending squares: the order
+// both passes emit piece moves in.
+int collectReaches(const Board& b, Bitboard emptySquares, PieceReach* reaches) {
+    int count = 0;
+    for (PieceType kind : {bishop, rook, queen, knight}) {
+        Bitboard pieces = b.piecesOf(b.sideToMove, kind);
+        while (pieces) {
+            Square from = popLowest(pieces);
+            reaches[count++] = {from, kind, b.attacksFrom(kind, from) & emptySquares};
+        }
+    }
+    return count;
+}
+
 // One pass over every kind of quiet move except king steps and castling;
 // select(kind, moveKind) gives the allowed destinations of the pass.
 template <typename Select>
-void quietPass(const Board& b, Move*& list, Select select) {
+void quietPass(const Board& b, Move*& list, const PieceReach* reaches, int reachCount, Select select) {
     const Color side = b.sideToMove;
-    for (PieceType kind : {bishop, rook, queen, knight}) addPieceMoves(b, list, kind, select(kind, boardMove));
+    for (int i = 0; i < reachCount; ++i) {
+        const PieceReach& r = reaches[i];
+        addMoves(list, r.from, r.kind, r.squares & select(r.kind, boardMove));
+    }
     // Pushes onto the last rank are promotions, generated with the captures.
     addPawnMoves(b, list, select(pawn, boardMove) & ~lastRankOf(side), 0);
     if (b.holdings[side][pawn]) addMoves(list, dropSquare, pawn, select(pawn, dropMove) & pawnDropRanks);
@@ -45,10 +73,12 @@ int genQuietMoves(const Board& b, Move* list) {
     Move* end = list;
     const Color side = b.sideToMove;
     const Bitboard emptySquares = b.empty();
-    quietPass(b, end, [&](PieceType kind, int moveKind) {
+    PieceReach reaches[maxReaches];
+    const int reachCount = collectReaches(b, emptySquares, reaches);
+    quietPass(b, end, reaches, reachCount, [&](PieceType kind, int moveKind) {
         return preferredSquares[kind][side][moveKind] & emptySquares;
     });
-    quietPass(b, end, [&](PieceType kind, int moveKind) {
+    quietPass(b, end, reaches, reachCount, [&](PieceType kind, int moveKind) {
         return ~preferredSquares[kind][side][moveKind] & emptySquares;
     });
     addMoves(end, b.kingSquare[side], king, kingAttacks[b.kingSquare[side]] & emptySquares);
