@@ -51,8 +51,8 @@ void Board::newGame() {
     askedPartnerToSit = 0;
     sittingTellSent = 0;
     partnerSitting = 1;
-    // The game totals of the searches and the ply of the first decisive score
-    // are reset here once the search and the test mode keep them.
+    totalSearches = totalQuiesces = totalThinkMs = 0;
+    advantagePly = 0;
     ply = 1;
     sideToMove = white;
     placementSum = 0;

@@ -24,3 +24,8 @@ int keepWaiting = 0;
 int pondering = 0;
 
 double timeLimit = 0;
+
+long long totalSearches = 0;
+long long totalQuiesces = 0;
+long long totalThinkMs = 0;
+int advantagePly = 0;

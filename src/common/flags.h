@@ -32,3 +32,11 @@ extern int pondering;
 
 // Milliseconds allowed for the current turn.
 extern double timeLimit;
+
+// The game's totals, which the search adds to and a new game clears.
+extern long long totalSearches;
+extern long long totalQuiesces;
+extern long long totalThinkMs;
+// The game ply of the first clearly won (positive) or lost (negative)
+// assessment, 0 until there is one.
+extern int advantagePly;

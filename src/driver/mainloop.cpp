@@ -2,9 +2,11 @@
 #include <thread>
 
 #include "board/board.h"
-#include "driver/driver.h"
 #include "common/flags.h"
+#include "driver/driver.h"
+#include "game/game.h"
 #include "io/io.h"
+#include "search/search.h"
 
 // How long the opponent may think in bughouse before the partner is asked to sit.
 constexpr double stallingMs = 10000;
@@ -21,7 +23,9 @@ void mainLoopDuties() {
     }
     if (!gameInProgress || forceMode) return;
     if (gameBoard.sideToMove == gameBoard.engineColor) {
-        // Thinking and playing the move it returns come with the search.
+        Move m = noMove;
+        think(m);
+        if (isMove(m) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, m, 1);
     } else if (!crazyhouseMode) {
         timeLimit = stallingMs;
         if (timeIsUp(gameBoard) && !askedPartnerToSit && !partnerSitting) {
@@ -29,8 +33,8 @@ void mainLoopDuties() {
             output("tellics ptell sit (my opponent is waiting for something)\n");
         }
         timeLimit = idleTimeLimit;
-    } else {
-        // Pondering on the opponent's time comes with the search.
+    } else if (gameBoard.ply != 1 && ponderOn && !analyzeMode) {
+        ponder();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/flags.h"
 #include "eval/values.h"
 #include "io/io.h"
+#include "search/search.h"
 #include "tables/tt.h"
 
 // A knight leaves the hand and lands on the board: the engine's game in
@@ -45,6 +46,7 @@ void startUp() {
     logFile = fopen(name, "w");
     printBanner();
     signal(SIGINT, SIG_IGN);
+    analysisStatus = printSearchStatus;
     resetParameters();
     initBitTables();
     buildPieceSquareTables();

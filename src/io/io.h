@@ -56,6 +56,11 @@ FILE* openSearchedFile(const char* name, const char* mode);
 // Hands every line of a searched file to the line handler.
 void readCommandFile(const char* name);
 
+// The analysis status line, which the polls print during a game in analyze
+// mode; the driver points it at the search's printer.
+using StatusPrinter = void (*)();
+extern StatusPrinter analysisStatus;
+
 // Stores one byte read from standard input (the input thread's store step).
 // Returns 0, or -1 when the ring is full and the byte was not taken.
 int storeInputByte(char c);

@@ -6,6 +6,7 @@
 #include "io/ring.h"
 
 int searchPollCount = 0;
+StatusPrinter analysisStatus = nullptr;
 
 // The stand-in "quit" goes out once, after every line that arrived before
 // the end of input.
@@ -24,7 +25,7 @@ static void handOver(const char* line) {
 // The body common to every poll; returns 1 when it handed over a line.
 static int pollOnce() {
     if (timeIsUp(gameBoard)) requestStop();
-    // The analysis status line goes here, once the root search prints one.
+    if (analyzeMode && gameInProgress && analysisStatus) analysisStatus();
     startInputThread();
     int handed = 0;
     char line[lineBufferSize];

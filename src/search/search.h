@@ -42,3 +42,36 @@ int isThreatMove(const Board& b, Square to);
 int isEscapeOrDefence(const Board& b, Square from, Square to);
 int standPatAllowed(const Board& b);
 int mateHandBonus(const Board& b);
+
+// The root: iterative deepening over the legal moves of the search board,
+// time allocation and the thinking output.
+constexpr int maxIterations = 32;
+// The depth passed down at each iteration, in quarter plies; iterations past
+// the table (only while sitting) keep its last depth.
+constexpr int iterationDepth(int iteration) {
+    if (iteration < 1) return 0;
+    if (iteration > maxIterations - 1) iteration = maxIterations - 1;
+    return onePly * (iteration - 1);
+}
+
+extern int rootScores[moveListSize];
+extern int rootMoveIndex;
+extern long long searchStartMs;
+extern long long lastLineMs;
+extern long long lastStatusMs;
+extern int gameStartClock;
+
+void rootSearch(int maxIteration, Move& move, int& score);
+int searchFirstRootMove(Move m, int depth, int previous);
+int searchRootMove(Move m, int depth, int best);
+void allocateTime();
+void printThinking(int score);
+void printSearchStatus();
+// Highest score first, equal scores in their order: the root's and the
+// pondering's move lists between iterations.
+void sortMovesByScore(Move* moves, int* scores, int n);
+
+// The opponent's time: every reply searched, to fill the tables.
+void ponder();
+// The engine's move for the game board, with the bughouse sitting logic.
+void think(Move& move);

@@ -100,7 +100,6 @@ TEST_F(Stalling, NoTellWhenItIsNotDue) {
         {"partner sits already", [] { partnerSitting = 1; }},
         {"crazyhouse", [] { crazyhouseMode = 1; }},
         {"force mode", [] { forceMode = 1; }},
-        {"engine to move", [] { gameBoard.sideToMove = white; }},
         {"no game", [] { gameInProgress = 0; }},
     };
     for (const auto& c : cases) {

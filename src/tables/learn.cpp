@@ -1,0 +1,5 @@
+#include "tables/learn.h"
+
+#include "board/board.h"
+
+int learnProbe(const Board&) { return 0; }
