@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "io/io.h"
+#include "testmodes/bench.h"
 #include "testmodes/perft.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
     if (!strcmp(mode, "perft")) {
         startUp();
         return runPerft(argc, argv);
+    }
+    if (!strcmp(mode, "bench")) {
+        startUp();
+        return runBench(argc, argv);
     }
     if (!strcmp(mode, "test") || !strcmp(mode, "speedtest")) {
         startUp();
