@@ -42,6 +42,39 @@ std::string makeTempDirectory() {
     return buffer.data();
 }
 
+// Starts the engine in the directory with the pipes as its standard
+// streams; returns the child's process id.
+static pid_t spawnEngine(const std::string& directory, const EngineOptions& options, int in[2], int out[2],
+                         int err[2]) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        if (fd >= 0) close(fd);
+    // The test ignores SIGPIPE for itself; the engine starts as an
+    // interface would start it, with the signal's default action.
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    unsetenv("DB_DIRECTORY");
+    setenv("HOME", directory.c_str(), 1);
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(KORVALEIN_BIN));
+    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KORVALEIN_BIN, argv.data());
+    _exit(127);
+}
+
+static void writeFiles(const std::string& directory, const EngineOptions& options) {
+    for (const auto& [name, contents] : options.files) {
+        std::ofstream f(directory + "/" + name, std::ios::binary);
+        f << contents;
+    }
+}
+
 static void drain(int fd, std::string& into, bool& open) {
     char chunk[4096];
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -52,10 +85,7 @@ static void drain(int fd, std::string& into, bool& open) {
 EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& options) {
     EngineRun run;
     run.directory = makeTempDirectory();
-    for (const auto& [name, contents] : options.files) {
-        std::ofstream f(run.directory + "/" + name, std::ios::binary);
-        f << contents;
-    }
+    writeFiles(run.directory, options);
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return run;
     signal(SIGPIPE, SIG_IGN);
@@ -65,27 +95,7 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
         out[0] = -1;
         outOpen = false;
     }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            if (fd >= 0) close(fd);
-        // The test ignores SIGPIPE for itself; the engine starts as an
-        // interface would start it, with the signal's default action.
-        signal(SIGPIPE, SIG_DFL);
-        if (chdir(run.directory.c_str()) != 0) _exit(126);
-        unsetenv("DB_DIRECTORY");
-        setenv("HOME", run.directory.c_str(), 1);
-        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(KORVALEIN_BIN));
-        for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(KORVALEIN_BIN, argv.data());
-        _exit(127);
-    }
+    pid_t pid = spawnEngine(run.directory, options, in, out, err);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -151,4 +161,103 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
     close(err[0]);
     if (!run.timedOut && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     return run;
+}
+
+EngineSession::EngineSession(const EngineOptions& options) {
+    directory = makeTempDirectory();
+    writeFiles(directory, options);
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return;
+    signal(SIGPIPE, SIG_IGN);
+    pid = spawnEngine(directory, options, in, out, err);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Standard error is left to the test's own: nothing reads it here.
+    close(err[0]);
+    inFd = in[1];
+    outFd = out[0];
+    fcntl(outFd, F_SETFL, O_NONBLOCK);
+}
+
+EngineSession::~EngineSession() {
+    if (inFd >= 0) close(inFd);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (outFd >= 0) close(outFd);
+}
+
+void EngineSession::send(const std::string& line) {
+    if (inFd < 0) return;
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(inFd, text.data() + done, text.size() - done);
+        if (n > 0) done += size_t(n);
+        else if (n < 0 && errno != EINTR) return;
+    }
+}
+
+bool EngineSession::readLine(std::string& line, int timeoutMs) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            transcript += line + "\n";
+            return true;
+        }
+        if (outFd < 0) return false;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        if (waited >= timeoutMs) return false;
+        pollfd fd = {outFd, POLLIN, 0};
+        if (poll(&fd, 1, int(timeoutMs - waited)) <= 0) continue;
+        bool open = true;
+        drain(outFd, pending, open);
+        if (!open) {
+            close(outFd);
+            outFd = -1;
+        }
+    }
+}
+
+bool EngineSession::waitForPrefix(const std::string& prefix, std::string& line, int timeoutMs) {
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        if (waited >= timeoutMs) return false;
+        if (!readLine(line, int(timeoutMs - waited))) return false;
+        if (line.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+}
+
+int EngineSession::finish(int timeoutMs) {
+    if (inFd >= 0) {
+        close(inFd);
+        inFd = -1;
+    }
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    for (;;) {
+        std::string ignored;
+        while (readLine(ignored, 10)) {
+        }
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            pid = -1;
+            return -1;
+        }
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

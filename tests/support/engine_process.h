@@ -36,3 +36,32 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
 
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDirectory();
+
+// An engine kept running for a conversation: lines are sent one at a time
+// and its output is read line by line as it comes, so that a test can act
+// on what the engine says (relay its moves, answer its requests).
+class EngineSession {
+public:
+    explicit EngineSession(const EngineOptions& options = {});
+    ~EngineSession();
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    void send(const std::string& line);
+    // The next whole output line (without its line feed); false after the
+    // time-out or at the end of the output.
+    bool readLine(std::string& line, int timeoutMs);
+    // Reads lines until one starts with the prefix.
+    bool waitForPrefix(const std::string& prefix, std::string& line, int timeoutMs);
+    // Closes standard input and waits for the exit: the status, or -1.
+    int finish(int timeoutMs = 5000);
+
+    std::string directory;
+    std::string transcript;  // every line read so far
+
+private:
+    int pid = -1;
+    int inFd = -1;
+    int outFd = -1;
+    std::string pending;
+};
