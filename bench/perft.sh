@@ -7,12 +7,12 @@ build=${1:-build}
 depth=${2:-5}
 engine="$build/korvalein"
 [ -x "$engine" ] || { echo "no engine at $engine: build it first" >&2; exit 1; }
+engine=$(realpath "$engine")
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed (apt-get install hyperfine)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"  # the engine writes its log into the current directory
-engine=$(realpath "$OLDPWD/$engine")
 
 runs=(-N "$engine perft $depth" "$engine perft $depth bughouse")
 hyperfine -w 1 -r 10 "${runs[@]}"
