@@ -40,6 +40,8 @@ static bool threadStarted = false;    // main thread only
 // A poll of standard input wakes the thread this often, so that it notices
 // the stop request without anything having to interrupt its read.
 constexpr int readWakeMs = 50;
+// Bytes taken from standard input per read.
+constexpr int readBlockSize = 4096;
 
 static void putRingByte(char c) {
     inputRing[writePosition] = c;
@@ -117,9 +119,26 @@ int takeInputLine(char* line) {
     return 0;
 }
 
-static void storeWhenRoom(char c) {
-    while (storeInputByte(c) < 0) {
-        if (pendingLines.load() == -1) return;
+// Stores a block read from standard input under one lock, as far as the
+// ring has room; returns the bytes taken.
+static int storeInputBlock(const char* bytes, int count) {
+    int taken = 0, completed = 0;
+    {
+        std::lock_guard<std::mutex> lock(inputMutex);
+        while (taken < count && inputRingSize - bytesStored >= 4) completed += storeLocked(bytes[taken++]);
+    }
+    if (completed) inputSignal.notify_all();
+    return taken;
+}
+
+// A full ring makes the thread wait for the polls to take lines, so that
+// nothing is dropped or split.
+static void storeWhenRoom(const char* bytes, int count) {
+    for (;;) {
+        const int taken = storeInputBlock(bytes, count);
+        bytes += taken;
+        count -= taken;
+        if (count == 0 || pendingLines.load() == -1) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -131,7 +150,7 @@ static void finishInput() {
         std::lock_guard<std::mutex> lock(inputMutex);
         partial = lineLength > 0 || carriageReturnHeld;
     }
-    if (partial) storeWhenRoom('\n');
+    if (partial) storeWhenRoom("\n", 1);
     inputEnded.store(1);
     inputSignal.notify_all();
 }
@@ -141,10 +160,10 @@ static void inputThread() {
         pollfd input = {0, POLLIN, 0};
         int ready = poll(&input, 1, readWakeMs);
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        char c;
-        ssize_t got = ready > 0 ? read(0, &c, 1) : -1;
-        if (got == 1) {
-            storeWhenRoom(c);
+        char block[readBlockSize];
+        ssize_t got = ready > 0 ? read(0, block, sizeof block) : -1;
+        if (got > 0) {
+            storeWhenRoom(block, int(got));
             continue;
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -48,3 +48,29 @@ TEST(Channels, AFailedWriteToStandardOutputEndsTheEngine) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err.rfind("output(): ", 0), 0u) << run.err;
 }
+
+// Standard input is read in blocks: a burst crosses block ends inside lines,
+// carriage returns and NULs, and every rule of the ring still holds.
+TEST(Channels, ABigBurstKeepsEveryLineRule) {
+    Lines lines, expected;
+    for (int i = 0; i < 20000; i++) {
+        std::string kept = "sd " + std::to_string(i % 7);
+        if (i % 997 == 0) kept += std::string(700, 'x');  // 511 characters, then the rest
+        std::string text = kept;
+        if (i % 5 == 0) text.insert(1, std::string(1, '\0'));  // dropped wherever it comes
+        if (i % 3 == 0) text += "\r";                          // dropped before the line feed
+        if (kept.size() > 511) {
+            expected.push_back(kept.substr(0, 511));
+            kept = kept.substr(511);
+        }
+        lines.push_back(text);
+        expected.push_back(kept);
+    }
+    lines.push_back("quit");
+    expected.push_back("quit");
+    EngineOptions options;
+    options.timeoutMs = 60000;
+    EngineRun run = runEngine(lines, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(loggedInput(run.file(logName)), expected);
+}
