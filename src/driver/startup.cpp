@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +41,23 @@ static void printBanner() {
     output("\n");
 }
 
+// A standard stream closed at the start gets a stand-in that behaves as
+// closed (reading finds the end, writing fails), so that no file the engine
+// opens later takes its descriptor and receives its text.
+static void standInForClosedStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int ends[2];
+        if (pipe(ends) != 0) continue;
+        const int kept = fd == 0 ? ends[0] : ends[1];
+        if (kept != fd) dup2(kept, fd);
+        for (int end : ends)
+            if (end != fd) close(end);
+    }
+}
+
 void startUp() {
+    standInForClosedStreams();
     // A closed standard output must end the engine through output's own
     // error report, not through the signal, from the banner's first line on.
     signal(SIGPIPE, SIG_IGN);

@@ -74,3 +74,27 @@ TEST(Channels, ABigBurstKeepsEveryLineRule) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(loggedInput(run.file(logName)), expected);
 }
+
+// A stream closed at the start stays closed for the engine: its own files
+// never take the descriptor.
+TEST(Channels, ClosedStandardStreams) {
+    EngineOptions closedOutput;
+    closedOutput.closedDescriptors = {1};
+    EngineRun run = runEngine({"xboard", "quit"}, closedOutput);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err.rfind("output(): ", 0), 0u) << run.err;
+    EXPECT_EQ(run.file(logName).find("Korvalein 4b.Brisk08"), run.file(logName).rfind("Korvalein 4b.Brisk08"));
+
+    EngineOptions closedInput;
+    closedInput.closedDescriptors = {0};
+    run = runEngine({}, closedInput);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(loggedInput(run.file(logName)), (Lines{"quit"}));
+
+    EngineOptions closedError;
+    closedError.closedDescriptors = {2};
+    run = runEngine({"quit"}, closedError);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("Korvalein 4b.Brisk08"), std::string::npos);
+}

@@ -53,6 +53,7 @@ static pid_t spawnEngine(const std::string& directory, const EngineOptions& opti
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
         if (fd >= 0) close(fd);
+    for (int fd : options.closedDescriptors) close(fd);
     // The test ignores SIGPIPE for itself; the engine starts as an
     // interface would start it, with the signal's default action.
     signal(SIGPIPE, SIG_DFL);

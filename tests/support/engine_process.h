@@ -28,6 +28,7 @@ struct EngineOptions {
     int lineDelayMs = 0;               // pause between input lines
     bool lastLineFeed = true;          // false: the last line arrives without its line feed
     bool outputUnread = false;         // standard output has no reader from the start
+    std::vector<int> closedDescriptors;  // standard streams closed before the start
 };
 
 // Starts the engine, writes each line (a line feed is appended), and waits
