@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,15 +8,22 @@
 
 #include "io/io.h"
 
-// Directories open as streams here, but no directory is a settings file.
+// Only regular files are read: a directory is passed over, and a FIFO or a
+// device (which could block the engine or never end) is refused aloud. The
+// file is opened without waiting, so that a FIFO without a writer cannot
+// hold the engine up before it has been looked at.
 static FILE* openPlainFile(const char* path, const char* mode) {
-    FILE* stream = fopen(path, mode);
-    if (!stream) return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat info;
-    if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-        fclose(stream);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (!S_ISDIR(info.st_mode)) outputf("Not a regular file, not read: %s\n", path);
+        close(fd);
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) close(fd);
     return stream;
 }
 
