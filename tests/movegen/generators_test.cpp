@@ -99,8 +99,10 @@ TEST(Generators, CastlingNeedsEmptyAndUnattackedSquares) {
         std::string castles;
         for (int i = 0; i < n; ++i)
             if (movedPiece(list[i]) == king && (toSquare(list[i]) == fromSquare(list[i]) + 16 ||
-                                                toSquare(list[i]) == fromSquare(list[i]) - 16))
-                castles += (castles.empty() ? "" : " ") + movesText(list + i, 1);
+                                                toSquare(list[i]) == fromSquare(list[i]) - 16)) {
+                if (!castles.empty()) castles += ' ';
+                castles += movesText(list + i, 1);
+            }
         EXPECT_EQ(castles, c.expectedCastles);
     }
 }
