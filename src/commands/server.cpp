@@ -7,6 +7,8 @@
 #include "commands/words.h"
 #include "common/flags.h"
 #include "io/io.h"
+#include "partner/partner.h"
+#include "tables/learn.h"
 #include "tables/tt.h"
 
 char partnerName[commandTextSize];
@@ -20,7 +22,7 @@ constexpr char bell = 7;
 
 void learnCommand(const CommandWords&, const char*) {
     learningOn = 1;
-    // The learn table is loaded from the learn file here once that exists.
+    readLearnFile();
     output("Learning is on.\n");
 }
 
@@ -37,7 +39,7 @@ void partnerCommand(const CommandWords& words, const char*) {
     if (!strcmp(name, partnerName)) return;
     strcpy(partnerName, name);
     havePartner = 1;
-    // The greeting tell to the new partner goes here: partnerHelp("intro").
+    partnerHelp("intro");
     output("tellics set formula f4 && f1 \n");
     output("tellics unseek\n");
 }
@@ -67,7 +69,13 @@ void holdingCommand(const CommandWords& words, const char*) {
     setHoldings(text);
 }
 
-void ptellCommand(const CommandWords&, const char*) {
-    // The partner's tells (havePartner, partnerTell and the reply to a tell
-    // not understood) are handled here once the partner code exists.
+void ptellCommand(const CommandWords& words, const char*) {
+    const char* tell = words.word[1];
+    const char* second = words.word[2];
+    havePartner = 1;
+    if (partnerTell(tell, second) != tellUnknown) return;
+    // Answering another program's apology or acknowledgement could start
+    // two engines apologising to each other for ever.
+    if (strstr(tell, "Sorry") || strstr(tell, "OK,")) return;
+    outputf("tellics ptell Sorry , I didn't understand %s %s\n", tell, second);
 }

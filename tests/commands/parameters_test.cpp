@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -95,14 +96,18 @@ TEST_F(Parameters, RatingIsTheDifference) {
 }
 
 TEST_F(Parameters, PartnerIsGreetedOncePerName) {
-    EXPECT_EQ(interpret({"partner bob", "partner bob"}), "tellics set formula f4 && f1 \ntellics unseek\n");
+    const std::string greeting =
+        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
+        "visit https://korvalein.example.org/\n"
+        "tellics set formula f4 && f1 \ntellics unseek\n";
+    EXPECT_EQ(interpret({"partner bob", "partner bob"}), greeting);
     EXPECT_STREQ(partnerName, "bob");
     EXPECT_EQ(havePartner, 1);
     EXPECT_EQ(interpret({"partner \abob"}), "");
     EXPECT_EQ(interpret({"partner"}), "tellics set formula f4 && f2\n");
     EXPECT_STREQ(partnerName, "");
     EXPECT_EQ(havePartner, 0);
-    EXPECT_EQ(interpret({"partner \aalice"}), "tellics set formula f4 && f1 \ntellics unseek\n");
+    EXPECT_EQ(interpret({"partner \aalice"}), greeting);
     EXPECT_STREQ(partnerName, "alice");
     interpret({"partner"});
 }
@@ -110,11 +115,15 @@ TEST_F(Parameters, PartnerIsGreetedOncePerName) {
 TEST_F(Parameters, ServerAndLearningReplies) {
     EXPECT_EQ(interpret({"tellics set 1"}), "\ntellics set\n");
     EXPECT_EQ(interpret({"tellics"}), "\ntellics \n");
-    EXPECT_EQ(interpret({"learn"}), "Learning is on.\n");
+    // "learn" makes the learn file in the current directory when there is none.
+    const auto home = std::filesystem::current_path();
+    const std::string directory = makeTempDirectory();
+    std::filesystem::current_path(directory);
+    EXPECT_EQ(interpret({"learn"}), "Created empty learn file.\n\nLearning is on.\n");
     EXPECT_EQ(learningOn, 1);
     learningOn = 0;
-    // A tell is the partner code's: nothing answers it yet.
-    EXPECT_EQ(interpret({"ptell hello"}), "");
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(Parameters, PersonalityListKeepsTenNames) {

@@ -110,13 +110,16 @@ TEST(CommandTranscripts, VariantsChooseTheRules) {
 
 TEST(CommandTranscripts, ServerCommands) {
     const std::string tableMade = created;
+    const std::string greeting =
+        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
+        "visit https://korvalein.example.org/\n"
+        "tellics set formula f4 && f1 \ntellics unseek\n";
     expectTranscripts({
         {"partner greets a new name once",
          {"partner bob", "partner bob", "partner", "partner alice"},
-         "tellics set formula f4 && f1 \ntellics unseek\ntellics set formula f4 && f2\n"
-         "tellics set formula f4 && f1 \ntellics unseek\n"},
+         greeting + "tellics set formula f4 && f2\n" + greeting},
         {"tellics passes the second word", {"tellics set 1", "tellics abort"}, "\ntellics set\n\ntellics abort\n"},
-        {"learn", {"learn"}, "Learning is on.\n"},
+        {"learn", {"learn"}, "Created empty learn file.\n\nLearning is on.\n"},
         {"hash 16", {"hash 16"}, tableMade},
         {"hash 24", {"hash 24"}, tableMade},
         {"hash 32", {"hash 32"}, "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},

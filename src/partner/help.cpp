@@ -1,0 +1,47 @@
+// The help tells. Their wording is what partners already know, odd blanks
+// and spelling included.
+#include <strings.h>
+
+#include "io/io.h"
+#include "partner/partner.h"
+
+namespace {
+
+struct HelpTopic {
+    const char* topic;
+    const char* text;
+};
+
+constexpr const char* sittingHelp =
+    "tellics ptell if you tell me that you are sitting I know that no stuff comes for me or my opponent. \n";
+constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
+
+constexpr HelpTopic helpTopics[] = {
+    {"sitting", sittingHelp},
+    {"frozen", sittingHelp},
+    {"sit", sitHelp},
+    {"go", sitHelp},
+    {"flag", "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n"},
+    {"abort", "tellics ptell Use abort to make me offer or accept an abort request\n"},
+    {"",
+     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
+     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"},
+};
+
+}  // namespace
+
+void partnerHelp(const char* topic) {
+    if (!strcasecmp(topic, "intro")) {
+        outputf("tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
+                "please visit %s\n",
+                webPageAddress);
+        return;
+    }
+    for (const HelpTopic& h : helpTopics) {
+        if (!strcasecmp(topic, h.topic)) {
+            output(h.text);
+            return;
+        }
+    }
+    outputf("tellics ptell Sorry I don't have help on %s\n", topic);
+}

@@ -1,0 +1,21 @@
+// Bughouse partner cooperation: the partner's tells and the help tells the
+// engine sends back. Tells only set the shared partnership and search flags;
+// thinking acts on them at its next decision.
+#pragma once
+
+// The engine's web page, named in the greeting to a new partner.
+constexpr const char* webPageAddress = "https://korvalein.example.org/";
+
+// What partnerTell made of a tell.
+constexpr int tellAnswered = 1;   // handled, and nothing more is to be said
+constexpr int tellHandled = 0;
+constexpr int tellUnknown = -1;
+
+// One tell: its first word and its second (either may be empty), letter
+// case aside. A move word is stored in partnerMove whether or not it is
+// legal now.
+int partnerTell(const char* word, const char* second);
+
+// Sends the help tell on a topic: "" lists the commands, "intro" greets a
+// new partner.
+void partnerHelp(const char* topic);

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "commands/commands.h"
+#include "common/flags.h"
+#include "io/input_fixture.h"
+#include "partner/partner.h"
+#include "support/board_check.h"
+#include "support/positions.h"
+
+namespace {
+
+constexpr const char* listHelp =
+    "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
+    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n";
+constexpr const char* flagHelp =
+    "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n";
+constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
+
+void clearPartnerFlags() {
+    partnerSitting = partnerSaidGo = engineSitting = sittingTellSent = askedPartnerToSit = 0;
+    stopSearch = moveNow = keepWaiting = pondering = havePartner = 0;
+    partnerMove = int(noMove);
+}
+
+std::string replyTo(const char* line) {
+    ::testing::internal::CaptureStdout();
+    parseCommand(line);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// A bughouse game in progress on the game board, the partnership neutral.
+class PartnerTells : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startGame(gameBoard, true);
+        gameInProgress = 1;
+        clearPartnerFlags();
+    }
+    void TearDown() override {
+        startGame(gameBoard, false);
+        gameInProgress = 0;
+        clearPartnerFlags();
+    }
+};
+
+TEST_F(PartnerTells, WordsSetTheFlagsInAnyLetterCase) {
+    // One conversation: each tell acts on what the ones before left. Before
+    // every tell a sitting tell has gone out and a real search is running.
+    struct Step {
+        const char* word;
+        int result;
+        const char* reply;
+        int partnerSitting, engineSitting, sittingTellSent, partnerSaidGo, stopSearch;
+    };
+    const Step steps[] = {
+        {"sit", 0, "tellics ptell sitting\n", 0, 1, 1, 0, 0},
+        {"SITTING", 0, "", 1, 0, 0, 0, 0},
+        {"Sit", 0, "tellics ptell sitting\n", 1, 1, 1, 0, 0},
+        {"cancel", 0, "", 0, 0, 0, 0, 0},
+        {"SIT", 0, "tellics ptell sitting\n", 0, 1, 1, 0, 0},
+        {"Go", 0, "", 0, 0, 0, 1, 1},
+        {"Frozen", 0, "", 1, 0, 0, 1, 0},
+        {"FLAG", 0, "tellics flag\n", 1, 0, 1, 1, 0},
+        {"Abort", 0, "tellics abort\n", 1, 0, 1, 1, 0},
+        {"HiYa", 1, "tellics ptell hi!\n", 1, 0, 1, 1, 0},
+        {"thanks", -1, "", 1, 0, 1, 1, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.word);
+        sittingTellSent = 1;
+        stopSearch = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(partnerTell(s.word, ""), s.result);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), s.reply);
+        EXPECT_EQ(partnerSitting, s.partnerSitting);
+        EXPECT_EQ(engineSitting, s.engineSitting);
+        EXPECT_EQ(sittingTellSent, s.sittingTellSent);
+        EXPECT_EQ(partnerSaidGo, s.partnerSaidGo);
+        EXPECT_EQ(stopSearch, s.stopSearch);
+    }
+}
+
+TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"ptell help flag", flagHelp},
+        {"ptell HELP", listHelp},
+        {"ptell help xyz", "tellics ptell Sorry I don't have help on xyz\n"},
+        {"ptell hello", "tellics ptell hi!\n"},
+        {"ptell Hello partner", "tellics ptell hi!\n"},
+        {"ptell hi!", "tellics ptell hi!\n"},
+        {"ptell thanks", "tellics ptell Sorry , I didn't understand thanks \n"},
+        {"ptell thanks a lot", "tellics ptell Sorry , I didn't understand thanks a\n"},
+        {"ptell", "tellics ptell Sorry , I didn't understand  \n"},
+        // Other programs' apologies and acknowledgements are never answered.
+        {"ptell Sorry", ""},
+        {"ptell Sorry , I didn't understand thanks", ""},
+        {"ptell (Sorry)", ""},
+        {"ptell OK, sitting", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        havePartner = 0;
+        EXPECT_EQ(replyTo(c.line), c.reply);
+        EXPECT_EQ(havePartner, 1);
+    }
+}
+
+TEST_F(PartnerTells, HelpTopicsInAnyLetterCase) {
+    struct Case {
+        const char* topic;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"intro",
+         "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
+         "visit https://korvalein.example.org/\n"},
+        {"SITTING",
+         "tellics ptell if you tell me that you are sitting I know that no stuff comes for me or my opponent. \n"},
+        {"frozen",
+         "tellics ptell if you tell me that you are sitting I know that no stuff comes for me or my opponent. \n"},
+        {"sit", sitHelp},
+        {"Go", sitHelp},
+        {"flag", flagHelp},
+        {"ABORT", "tellics ptell Use abort to make me offer or accept an abort request\n"},
+        {"", listHelp},
+        {"move", "tellics ptell Sorry I don't have help on move\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        ::testing::internal::CaptureStdout();
+        partnerHelp(c.topic);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.reply);
+    }
+}
+
+TEST_F(PartnerTells, ACrazyhouseGameAnswersOnlyHelp) {
+    startGame(gameBoard, false);
+    clearPartnerFlags();
+    for (const char* line : {"ptell sit", "ptell sitting", "ptell go", "ptell N@f7", "ptell thanks", "ptell hello"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(replyTo(line), "");
+        EXPECT_EQ(engineSitting + partnerSitting + partnerSaidGo + moveNow + stopSearch, 0);
+        EXPECT_EQ(partnerMove, int(noMove));
+    }
+    EXPECT_EQ(replyTo("ptell help sit"), sitHelp);
+
+    // Between games the tells are heard again.
+    gameInProgress = 0;
+    EXPECT_EQ(replyTo("ptell sit"), "tellics ptell sitting\n");
+    EXPECT_EQ(engineSitting, 1);
+}
+
+TEST_F(PartnerTells, AMoveIsStoredEvenWhenItIsNotLegalNow) {
+    struct Case {
+        const char* text;
+        Move move;
+    };
+    const Case cases[] = {
+        {"N@f7", makeDrop(knight, squareNamed("f7"))},  // no knight in hand, and f7 is taken
+        {"e2e5", makeMoveWord(squareNamed("e2"), squareNamed("e5"), pawn)},
+        {"Nf3", makeMoveWord(squareNamed("g1"), squareNamed("f3"), knight)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The move ends even a sitting engine's real search.
+        engineSitting = sittingTellSent = 1;
+        moveNow = stopSearch = 0;
+        partnerMove = int(noMove);
+        EXPECT_EQ(replyTo((std::string("ptell ") + c.text).c_str()), "");
+        EXPECT_EQ(partnerMove, int(c.move));
+        EXPECT_EQ(moveNow + stopSearch, 2);
+        EXPECT_EQ(engineSitting + sittingTellSent, 0);
+    }
+}
+
+// The polls hand their lines to the interpreter, as in the engine.
+class SittingSearch : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        startGame(gameBoard, true);
+        gameInProgress = 1;
+        clearPartnerFlags();
+        savedLimit = timeLimit;
+        lineHandler = parseCommand;
+    }
+    void TearDown() override {
+        timeLimit = savedLimit;
+        InputTest::TearDown();
+        startGame(gameBoard, false);
+        gameInProgress = 0;
+        clearPartnerFlags();
+    }
+    double savedLimit = 0;
+};
+
+TEST_F(SittingSearch, TimeRunsOutWithoutStoppingARealSearchButAPonderSearchStops) {
+    struct Case {
+        int pondering;
+        int stops;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pondering " << c.pondering);
+        timeLimit = 1000;
+        gameBoard.turnStartMs = double(nowMs()) - 2000;
+        engineSitting = 1;
+        pondering = c.pondering;
+        stopSearch = 0;
+        pollInput();
+        EXPECT_EQ(stopSearch, c.stops);
+    }
+
+    // "go" ends the sitting, and with it the real search.
+    pondering = stopSearch = 0;
+    gameBoard.turnStartMs = double(nowMs());
+    ::testing::internal::CaptureStdout();
+    storeText("ptell go\n");
+    pollInput();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stopSearch + partnerSaidGo, 2);
+    EXPECT_EQ(engineSitting, 0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Conversations with a partner through the real binary.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/engine_process.h"
+
+namespace {
+
+constexpr const char* created = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
+
+std::string afterStartUp(const EngineRun& run) {
+    const size_t at = run.out.find(created);
+    if (at == std::string::npos) return "<no start-up>" + run.out;
+    return run.out.substr(at + std::string(created).size());
+}
+
+TEST(PartnerTranscripts, ABughouseGameWithANewPartner) {
+    // "partner" comes before "xboard", so no gameend lines can slip in.
+    const EngineRun run = runEngine({"partner \asomebody", "xboard", "variant bughouse", "ptell help", "ptell sit",
+                                     "ptell SIT", "ptell hello there", "ptell thanks", "ptell Sorry",
+                                     "ptell help flag", "ptell help xyz", "ptell N@f7", "ptell flag",
+                                     "partner somebody", "partner", "quit"});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(afterStartUp(run),
+              "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
+              "please visit https://korvalein.example.org/\n"
+              "tellics set formula f4 && f1 \n"
+              "tellics unseek\n"
+              "tellics kibitz Hello from Korvalein 4b.Brisk08 \n"
+              "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also "
+              "If you tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+              "tellics ptell sitting\n"
+              "tellics ptell sitting\n"
+              "tellics ptell hi!\n"
+              "tellics ptell Sorry , I didn't understand thanks \n"
+              "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I "
+              "forget).\n"
+              "tellics ptell Sorry I don't have help on xyz\n"
+              "tellics flag\n"
+              "tellics set formula f4 && f2\n");
+}
+
+TEST(PartnerTranscripts, ACrazyhouseGameHearsOnlyHelp) {
+    const EngineRun run =
+        runEngine({"variant crazyhouse", "ptell sit", "ptell thanks", "ptell help sit", "ptell flag", "quit"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(afterStartUp(run), " \ntellics ptell sit means to sit, go means to stop sitting. \n");
+}
+
+TEST(PartnerTranscripts, ASittingEngineThinksPastItsDepthLimitUntilGo) {
+    // With "sd 1" the engine would move at once; told to sit, it keeps
+    // thinking, and still hears tells, until the partner says go.
+    EngineOptions options;
+    options.lineDelayMs = 500;
+    options.timeoutMs = 30000;
+    const EngineRun run = runEngine(
+        {"partner somebody", "xboard", "variant bughouse", "sd 1", "ptell sit", "go", "ptell hi", "ptell go", "quit"},
+        options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string out = afterStartUp(run);
+    const size_t sitting = out.find("tellics ptell sitting\n");
+    const size_t hi = out.find("tellics ptell hi!\n");
+    const size_t move = out.find("\nmove ");
+    ASSERT_NE(move, std::string::npos) << out;
+    EXPECT_LT(sitting, hi);
+    EXPECT_LT(hi, move);
+    EXPECT_EQ(out.find("\nmove ", move + 1), std::string::npos);
+}
+
+}  // namespace
