@@ -11,6 +11,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "tables/learn.h"
 #include "tables/tt.h"
 
 namespace {
@@ -63,10 +64,9 @@ int learningReward(const char* resultText) {
 
 void resultCommand(const CommandWords& words, const char*) {
     if (crazyhouseMode && learningOn) {
+        // A draw or an unfinished game teaches nothing.
         const int reward = learningReward(words.word[1]);
-        // Walking the game back with the reward, learnFromGame(gameBoard,
-        // reward), comes with the learn file.
-        (void)reward;
+        if (reward != 0) learnFromGame(gameBoard, reward);
     }
     endWaiting();
     gameInProgress = 0;
@@ -135,7 +135,7 @@ void goCommand(const CommandWords&, const char*) {
 }
 
 void quitCommand(const CommandWords&, const char*) {
-    // With learning on, the learn file is written here once it exists.
+    if (learningOn) writeLearnFile();
     stopInputThread();
     std::exit(0);
 }

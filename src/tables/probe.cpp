@@ -4,9 +4,6 @@
 
 namespace {
 
-inline uint32_t keyMiddleOf(uint64_t key) { return uint32_t(key >> 16); }
-inline uint16_t keyHighOf(uint64_t key) { return uint16_t(key >> 48); }
-
 inline TableEntry* slotOf(const Board& b) {
     TableEntry* table = transpositionTable[b.sideToMove & 1];
     if (!table) return nullptr;

@@ -38,6 +38,10 @@ constexpr int learnEntries = 131072;
 // table could never be reached.
 constexpr uint64_t maxTableEntries = uint64_t(1) << 32;
 
+// The key bits an entry keeps; the low 16 bits only choose the slot.
+constexpr uint32_t keyMiddleOf(uint64_t key) { return uint32_t(key >> 16); }
+constexpr uint16_t keyHighOf(uint64_t key) { return uint16_t(key >> 48); }
+
 constexpr int entryType(const TableEntry& e) { return e.typeAndAge & 0x0F; }
 constexpr int entryAge(const TableEntry& e) { return e.typeAndAge >> 4; }
 

@@ -1,0 +1,89 @@
+// Learning through the real binary: the learn file is made by the first
+// "learn", filled by a decided game, written at the end and read by the next run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "support/engine_process.h"
+#include "support/positions.h"
+
+namespace {
+
+constexpr const char* learnFile = "kv-4b.Brisk08.bin";
+constexpr size_t learnFileSize = 4194304;
+constexpr const char* created = "Created empty learn file.\n\nLearning is on.\n";
+
+// The engine plays black and wins, so the positions with white to move at
+// plies 3 and 1 learn 120 and 60 (A = 5, so each share halves), and the fade
+// of one percent makes the 120 a 119.
+const std::vector<std::string> wonGame = {"learn", "variant crazyhouse", "force", "e2e4",
+                                          "e7e5", "g1f3", "b8c6", "result 0-1"};
+
+int scoreAt(const std::string& file, int index, Color side) {
+    const size_t at = size_t(index) * 32 + size_t(side) * 16 + 2;
+    return int16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
+}
+
+TEST(LearnFile, FirstLearnCreatesAnEmptyFile) {
+    const EngineRun run = runEngine({"learn"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find(created), std::string::npos) << run.out;
+    const std::string file = run.file(learnFile);
+    ASSERT_EQ(file.size(), learnFileSize);
+    // Scores and keys (bytes 2 to 9 of every entry) are all clear.
+    for (size_t entry = 0; entry < learnFileSize; entry += 16) {
+        if (file.substr(entry + 2, 8) != std::string(8, '\0')) {
+            ADD_FAILURE() << "entry at byte " << entry << " is not cleared";
+            break;
+        }
+    }
+}
+
+TEST(LearnFile, ALearnedGameSurvivesQuitAndIsReadBack) {
+    initEngineTables();
+    startGame(gameBoard);
+    const uint64_t start = gameBoard.hashKey;
+    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5"), "");
+    const uint64_t afterTwo = gameBoard.hashKey;
+
+    const EngineRun first = runEngine(wonGame);
+    EXPECT_EQ(first.exitStatus, 0);
+    const std::string file = first.file(learnFile);
+    ASSERT_EQ(file.size(), learnFileSize);
+    EXPECT_EQ(scoreAt(file, int(afterTwo & 131071), white), 119);
+    EXPECT_EQ(scoreAt(file, int(start & 131071), white), 60);
+
+    // The next run loads the file and writes back what it read.
+    EngineOptions options;
+    options.files = {{learnFile, file}};
+    const EngineRun second = runEngine({"learn"}, options);
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_EQ(second.out.find("Created empty learn file."), std::string::npos);
+    EXPECT_NE(second.out.find("Learning is on.\n"), std::string::npos);
+    EXPECT_TRUE(second.file(learnFile) == file);
+}
+
+TEST(LearnFile, AFailedWriteKeepsTheOldFile) {
+    const std::string old(learnFileSize, '\0');
+    EngineOptions options;
+    options.files = {{learnFile, old}};
+    options.closeInput = false;
+    EngineSession engine(options);
+    for (const std::string& line : wonGame) engine.send(line);
+    std::string line;
+    ASSERT_TRUE(engine.waitForPrefix("Learning is on.", line, 5000));
+    // Something else stands where the new file would be written.
+    std::filesystem::create_directories(engine.directory + "/kv-4b.Brisk08.bin.new/inside");
+    engine.send("quit");
+    ASSERT_TRUE(engine.waitForPrefix("Cannot write", line, 5000)) << engine.transcript;
+    EXPECT_EQ(line, "Cannot write learn file kv-4b.Brisk08.bin.new: File exists");
+    EXPECT_EQ(engine.finish(), 0);
+    EngineRun kept;
+    kept.directory = engine.directory;
+    EXPECT_TRUE(kept.file(learnFile) == old);
+}
+
+}  // namespace
