@@ -1,6 +1,8 @@
 // Making, clearing and ageing the transposition and learn tables.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "io/io.h"
@@ -16,24 +18,28 @@ uint32_t hashUsed = 0;
 
 namespace {
 
-void releaseTables() {
+void releaseTranspositionTables() {
     for (TableEntry*& table : transpositionTable) {
-        delete[] table;
-        table = nullptr;
-    }
-    for (TableEntry*& table : learnTable) {
-        delete[] table;
+        std::free(table);
         table = nullptr;
     }
     ttMask = 0;
-    learnMask = 0;
     ttEntries = 0;
 }
 
-// With memory overcommitted a table larger than the machine would be
-// granted and then kill the process as it is filled: such a size counts as
-// more than the memory allows. 0 when the system does not say.
-uint64_t physicalMemoryBytes() {
+// With memory overcommitted a table larger than the machine can give would
+// be granted and then kill the process as it is filled: a size beyond the
+// memory the system has free now counts as more than the memory allows.
+// 0 when the system does not say.
+uint64_t availableMemoryBytes() {
+    if (FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kilobytes = 0;
+        while (std::fgets(line, sizeof line, info))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) break;
+        std::fclose(info);
+        if (kilobytes > 0) return uint64_t(kilobytes) * 1024;
+    }
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
@@ -45,7 +51,7 @@ int previousAge() { return (ttAge + 7) & 7; }
 }  // namespace
 
 int allocateTables(long long bytes) {
-    releaseTables();
+    releaseTranspositionTables();
     if (bytes < minimumTableBytes) {
         outputf("The transposition table size must be > %d bytes\n", minimumTableBytes);
         return -1;
@@ -53,26 +59,30 @@ int allocateTables(long long bytes) {
     uint64_t entries = 1;
     while (entries * 2 <= uint64_t(bytes) / 32 && entries < maxTableEntries) entries *= 2;
 
-    const uint64_t memory = physicalMemoryBytes();
-    const bool fits = memory == 0 || entries * 32 + uint64_t(learnEntries) * 32 <= memory;
-    if (fits) {
-        for (TableEntry*& table : learnTable) table = new (std::nothrow) TableEntry[learnEntries];
-        for (TableEntry*& table : transpositionTable) table = new (std::nothrow) TableEntry[entries];
+    // The learn tables are the engine's knowledge from earlier games: they
+    // are made once and kept through a new table size, so that a "hash"
+    // after "learn" cannot leave empty tables to be written over the file.
+    const bool learnTablesNew = !learnTable[0] || !learnTable[1];
+    if (learnTablesNew) {
+        for (TableEntry*& table : learnTable) {
+            if (!table) table = new (std::nothrow) TableEntry[learnEntries];
+        }
     }
+    const uint64_t memory = availableMemoryBytes();
+    const bool fits = memory == 0 || entries * 32 <= memory;
+    // Memory that comes zeroed from the system is only touched as the
+    // search reaches it; a zeroed slot is empty (its key fields are clear).
+    if (fits)
+        for (TableEntry*& table : transpositionTable)
+            table = static_cast<TableEntry*>(std::calloc(entries, sizeof(TableEntry)));
     if (!fits || !learnTable[0] || !learnTable[1] || !transpositionTable[0] || !transpositionTable[1]) {
         output("Not enough memory to make the transposition tables\n");
-        releaseTables();
+        releaseTranspositionTables();
         return -1;
     }
-
-    // Fresh slots count as old, so that the first store into each counts in
-    // hashUsed, and as shallow bounds without a move, so that nothing keeps
-    // them against a real result.
-    const TableEntry freshEntry = {uint8_t(previousAge() << 4 | upperBound), 0, 0, 0, 0, 0, noMove};
-    for (TableEntry* table : transpositionTable)
-        for (uint64_t i = 0; i < entries; ++i) table[i] = freshEntry;
-    for (TableEntry* table : learnTable)
-        for (int i = 0; i < learnEntries; ++i) table[i] = TableEntry{0, 0, 0, 0, 0, 0, noMove};
+    if (learnTablesNew)
+        for (TableEntry* table : learnTable)
+            for (int i = 0; i < learnEntries; ++i) table[i] = TableEntry{0, 0, 0, 0, 0, 0, noMove};
 
     ttEntries = entries;
     ttMask = uint32_t(entries - 1);

@@ -31,6 +31,10 @@ constexpr int chunkEntries = 2048;
 static_assert(fileEntries % chunkEntries == 0 && chunkEntries % 2 == 0);
 uint8_t chunk[chunkEntries * entryBytes];
 
+// Set when a learn file exists that could not be read: writing the tables
+// over it would replace what it holds with what this run learned alone.
+bool existingFileUnread = false;
+
 // A learned score only saturates: wrapping would turn a well-won position
 // into a lost one.
 constexpr int scoreLimit = 32767;
@@ -184,6 +188,7 @@ void readLearnFile() {
     }
     if (fd < 0) {
         outputf("Cannot read learn file %s: %s\n", name, strerror(errno));
+        existingFileUnread = errno != ENOENT;
         return;
     }
     struct stat info;
@@ -192,12 +197,14 @@ void readLearnFile() {
         outputf("Not a regular file, not read: %s\n", name);
         return;
     }
+    existingFileUnread = false;
     // A short file fills the whole entries it holds and the rest keep their
     // contents; nothing past the tables is read.
     for (int first = 0; first < fileEntries; first += chunkEntries) {
         const ssize_t got = readUpTo(fd, chunk, sizeof chunk);
         if (got < 0) {
             outputf("Cannot read learn file %s: %s\n", name, strerror(errno));
+            existingFileUnread = true;
             break;
         }
         const int whole = int(got / entryBytes);
@@ -207,7 +214,13 @@ void readLearnFile() {
     close(fd);
 }
 
-void writeLearnFile() { saveLearnFile(); }
+void writeLearnFile() {
+    if (existingFileUnread) {
+        outputf("Learn file %s was not read, so it is not written over\n", learnFileName());
+        return;
+    }
+    saveLearnFile();
+}
 
 int learnProbe(const Board& b) {
     if (!learningOn || !crazyhouseMode) return 0;

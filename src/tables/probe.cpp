@@ -29,13 +29,14 @@ void ttStore(const Board& b, int depth, Move move, int score, int alpha, int bet
     if (depth < 0) depth = 0;
     if (depth > 255) depth = 255;
     const bool current = entryAge(*e) == ttAge;
-    if (!current) hashUsed += 1;
-
-    const bool outsideWindow = score >= beta || score <= alpha;
-    const bool mateScore = score >= mateRange || score <= -mateRange;
     // An emptied slot keeps nothing: a take-back after a clear gives it the
     // current age again, with the depth and type of what it held before.
     const bool empty = (e->keyMiddle | e->keyHigh) == 0;
+    // A slot never stored into is empty with whatever age zeroed memory reads as.
+    if (!current || empty) hashUsed += 1;
+
+    const bool outsideWindow = score >= beta || score <= alpha;
+    const bool mateScore = score >= mateRange || score <= -mateRange;
     if (current && !empty && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !mateScore)))
         return;
 

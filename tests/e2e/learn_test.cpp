@@ -64,6 +64,13 @@ TEST(LearnFile, ALearnedGameSurvivesQuitAndIsReadBack) {
     EXPECT_EQ(second.out.find("Created empty learn file."), std::string::npos);
     EXPECT_NE(second.out.find("Learning is on.\n"), std::string::npos);
     EXPECT_TRUE(second.file(learnFile) == file);
+
+    // A new table size on the way keeps what was learned.
+    std::vector<std::string> resized = wonGame;
+    resized.push_back("hash 32");
+    const EngineRun third = runEngine(resized);
+    EXPECT_EQ(third.exitStatus, 0);
+    EXPECT_TRUE(third.file(learnFile) == file);
 }
 
 TEST(LearnFile, AFailedWriteKeepsTheOldFile) {
@@ -84,6 +91,25 @@ TEST(LearnFile, AFailedWriteKeepsTheOldFile) {
     EngineRun kept;
     kept.directory = engine.directory;
     EXPECT_TRUE(kept.file(learnFile) == old);
+}
+
+// A learn file that is there but cannot be read is never replaced by what
+// one run learned alone.
+TEST(LearnFile, AnUnreadableFileIsNotWrittenOver) {
+    EngineOptions options;
+    options.closeInput = false;
+    EngineSession engine(options);
+    const std::string path = engine.directory + "/" + learnFile;
+    ASSERT_EQ(std::filesystem::exists(path), false);
+    std::filesystem::create_symlink(learnFile, path);  // a loop: every open fails
+    for (const std::string& line : wonGame) engine.send(line);
+    engine.send("quit");
+    std::string line;
+    ASSERT_TRUE(engine.waitForPrefix("Cannot read learn file", line, 5000)) << engine.transcript;
+    ASSERT_TRUE(engine.waitForPrefix("Learn file", line, 5000)) << engine.transcript;
+    EXPECT_EQ(line, "Learn file kv-4b.Brisk08.bin was not read, so it is not written over");
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ protected:
         const int made = allocateTables(minimumTableBytes);
         ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(made, 0);
+        // A new table size keeps what was learned: empty the learn tables here.
+        for (TableEntry* table : learnTable)
+            for (int i = 0; i < learnEntries; ++i) table[i] = TableEntry{0, 0, 0, 0, 0, 0, noMove};
     }
 
     static std::string read() {

@@ -52,25 +52,28 @@ TEST_F(TableTest, AllocationSizesAndMessages) {
         {"negative", -1, -1, 0, "The transposition table size must be > 16777216 bytes\n"},
         {"more than any memory", LLONG_MAX, -1, 0, "Not enough memory to make the transposition tables\n"},
     };
+    // What was learned is kept through every new size, made or refused.
+    ASSERT_NE(learnTable[black], nullptr);
+    learnTable[black][5].score = 77;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(allocateTables(c.bytes), c.result);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
         EXPECT_EQ(ttEntries, c.entries);
+        EXPECT_EQ(learnMask, uint32_t(learnEntries - 1));
+        ASSERT_NE(learnTable[black], nullptr);
+        EXPECT_EQ(learnTable[black][5].score, 77);
         if (c.result == 0) {
             EXPECT_EQ(ttMask, c.entries - 1);
-            EXPECT_EQ(learnMask, uint32_t(learnEntries - 1));
-            for (TableEntry* table : learnTable) {
-                ASSERT_NE(table, nullptr);
-                EXPECT_EQ(table[0].keyMiddle | table[0].keyHigh | uint16_t(table[0].score), 0u);
-                EXPECT_EQ(table[learnEntries - 1].keyMiddle | table[learnEntries - 1].keyHigh, 0u);
-            }
+            // A new table holds nothing.
+            for (TableEntry* table : transpositionTable)
+                for (uint64_t i : {uint64_t(0), c.entries / 2, c.entries - 1})
+                    EXPECT_EQ(table[i].keyMiddle | table[i].keyHigh, 0u);
+            EXPECT_EQ(ttProbe(*board), nullptr);
         } else {
             EXPECT_EQ(ttMask, 0u);
-            EXPECT_EQ(learnMask, 0u);
             for (TableEntry* table : transpositionTable) EXPECT_EQ(table, nullptr);
-            for (TableEntry* table : learnTable) EXPECT_EQ(table, nullptr);
             // Without tables nothing is found and nothing is stored.
             ttStore(*board, 4, moveA, 10, -100, 100);
             EXPECT_EQ(ttProbe(*board), nullptr);
