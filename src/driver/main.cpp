@@ -4,6 +4,7 @@
 #include "io/io.h"
 #include "testmodes/bench.h"
 #include "testmodes/perft.h"
+#include "testmodes/testmodes.h"
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
@@ -15,10 +16,13 @@ int main(int argc, char** argv) {
         startUp();
         return runBench(argc, argv);
     }
-    if (!strcmp(mode, "test") || !strcmp(mode, "speedtest")) {
+    if (!strcmp(mode, "test")) {
         startUp();
-        fputs("test modes are not available yet\n", stderr);
-        return 2;
+        return runTestMode(argc, argv);
+    }
+    if (!strcmp(mode, "speedtest")) {
+        startUp();
+        return runSpeedTest(argc, argv);
     }
     startUp();
     quitOnInputEnd = 1;

@@ -96,14 +96,20 @@ TEST(StartUp, WithoutASettingsFileTheEngineWaitsForInput) {
     EXPECT_EQ(loggedInput(run.file(logName)), (std::vector<std::string>{"new", "quit"}));
 }
 
-TEST(StartUp, TestModesAreNotAvailableYet) {
+TEST(StartUp, TestModesRunAfterTheWholeStartUp) {
+    // The settings file's line is answered before the game file's first move.
     for (const char* mode : {"test", "speedtest"}) {
         SCOPED_TRACE(mode);
         EngineOptions options;
-        options.args = {mode, "games.bpgn"};
+        options.args = {mode, "game.bpgn"};
+        options.files = {{settingsName, "sd 1\nnonsense\n"}, {"game.bpgn", "1A. e4 1-0\n"}};
         EngineRun run = runEngine({}, options);
-        EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_TRUE(contains(run.err, "test modes are not available yet\n"));
-        EXPECT_TRUE(contains(run.out, " Korvalein 4b.Brisk08 "));
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const size_t banner = run.out.find(" Korvalein 4b.Brisk08 ");
+        const size_t settings = run.out.find("Illegal move: nonsense\n");
+        ASSERT_NE(settings, std::string::npos) << run.out;
+        EXPECT_LT(banner, settings);
+        EXPECT_LT(settings, run.out.find("1.e4 "));
+        EXPECT_TRUE(contains(run.file(logName), "> 1.e4 "));
     }
 }

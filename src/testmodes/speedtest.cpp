@@ -1,0 +1,104 @@
+// The speed test: a game file's board-A moves loaded into the game board,
+// then walked back to the start and forward again many times, first bare,
+// then with eval at every position, then with the quiet-move generator.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "eval/eval.h"
+#include "io/io.h"
+#include "movegen/movegen.h"
+#include "testmodes/gamerecord.h"
+#include "testmodes/testmodes.h"
+
+namespace {
+
+constexpr int storedMovesSize = 1195;
+// The game board takes fewer moves than the list holds, so its bound is
+// the one a long game meets.
+static_assert(maxGamePly - 1 <= storedMovesSize);
+constexpr long long walks = 10000;
+
+Move storedMoves[storedMovesSize];
+
+// Keeps the measured work from being optimised away.
+volatile int sink;
+
+int loadGame(FILE* file) {
+    int n = 0;
+    GameText text;
+    for (;;) {
+        if (readGameMove(file, 'A', text) < 0) {
+            output("  EOF \n\n");
+            break;
+        }
+        if (!std::strcmp(text, gameOverText)) break;
+        if (gameBoard.toMove() == white) outputf("%d.", gameBoard.ply / 2 + 1);
+        const Move m = playGameFileMove(text);
+        if (!isMove(m)) break;
+        storedMoves[n++] = m;
+        outputf("%s ", text);
+    }
+    return n;
+}
+
+// Back to the start and forward to the end, visiting the position after
+// every unmake and every make.
+template <class Visit>
+void walk(int n, Visit visit) {
+    for (long long w = 0; w < walks; ++w) {
+        for (int i = 0; i < n; ++i) {
+            gameBoard.unmakeMove();
+            visit();
+        }
+        for (int i = 0; i < n; ++i) {
+            gameBoard.makeMove(storedMoves[i]);
+            visit();
+        }
+    }
+}
+
+// The rate in whole operations per millisecond, times 1000. A walk faster
+// than the clock's tick (an empty game, a fast machine) has no rate.
+void printRate(long long count, long long ms, const char* what) {
+    if (ms <= 0) output("a rate too fast to measure. \n");
+    else outputf("%lld %s per second. \n", count / ms * 1000, what);
+}
+
+}  // namespace
+
+int runSpeedTest(int argc, char** argv) {
+    if (argc != 3) {
+        output("Usage:\n");
+        output("korvalein speedtest <input file>\n");
+        return 1;
+    }
+    FILE* file = openGameFile(argv[1], argv[2]);
+    if (!file) return 1;
+    const int n = loadGame(file);
+    std::fclose(file);
+
+    output("\n\n Game stored, starting makeUnmake speed test ... \n");
+    long long start = nowMs();
+    walk(n, [] {});
+    const long long bare = nowMs() - start;
+    outputf("%lld make/unmake at ", walks * n);
+    printRate(walks * n, bare, "make/unmake");
+
+    // The walk's own cost is taken off the two timings that follow.
+    output("\n\n starting eval() speed test ... \n");
+    start = nowMs();
+    walk(n, [] { sink = eval(gameBoard); });
+    outputf("%lld eval() at ", 2 * walks * n);
+    printRate(2 * walks * n, nowMs() - start - bare, "eval");
+
+    output("\n\n starting MoveGen speed test ... \n");
+    start = nowMs();
+    walk(n, [] {
+        Move list[moveListSize];
+        sink = genQuietMoves(gameBoard, list);
+    });
+    outputf("%lld MoveGen at ", 2 * walks * n);
+    printRate(2 * walks * n, nowMs() - start - bare, "MoveGen");
+    return 0;
+}
