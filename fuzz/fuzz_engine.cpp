@@ -1,0 +1,74 @@
+#include "fuzz_engine.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "board/bittables.h"
+#include "board/board.h"
+#include "commands/commands.h"
+#include "common/flags.h"
+#include "eval/values.h"
+#include "io/io.h"
+#include "tables/tt.h"
+
+namespace {
+
+void ignoreLine(const char*) {}
+
+}  // namespace
+
+void prepareFuzzEngine() {
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    // The engine's replies would drown the fuzzer's own report.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) dup2(nowhere, 1);
+    resetParameters();
+    initBitTables();
+    buildPieceSquareTables();
+    ponderOn = 1;
+    gameBoard.newGame();
+    gameBoard.useCrazyhouseRules();
+    crazyhouseMode = 1;
+    allocateTables(defaultTableBytes);
+    // A poll inside a search must not hand the fuzzer's standard input to
+    // the interpreter, nor stop the search on the clock.
+    lineHandler = ignoreLine;
+    timeLimit = 1e12;
+}
+
+std::vector<std::string> ringLines(const uint8_t* data, size_t size) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = char(data[i]);
+        if (c == 0) continue;
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            continue;
+        }
+        if (line.size() == size_t(maxLineLength)) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += c;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool leavesTheSession(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    const std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
+    // quit and exit end the process; hash and memory could ask for more
+    // memory than the fuzzer allows; a personality file could be any file
+    // of the run's directory, the corpus included.
+    for (const char* banned : {"quit", "exit", "hash", "memory", "personality"})
+        if (strcasecmp(word.c_str(), banned) == 0) return true;
+    return false;
+}
