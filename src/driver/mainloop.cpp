@@ -23,6 +23,13 @@ void mainLoopDuties() {
     }
     if (!gameInProgress || forceMode) return;
     if (gameBoard.sideToMove == gameBoard.engineColor) {
+        // The game has used every ply it may: no move can follow, so the
+        // engine claims the draw instead of thinking about one for ever.
+        if (gameBoard.ply >= maxGamePly && !analyzeMode) {
+            output("1/2-1/2 {Game too long}\n");
+            gameInProgress = 0;
+            return;
+        }
         Move m = noMove;
         think(m);
         if (isMove(m) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, m, 1);

@@ -167,3 +167,22 @@ TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
     EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 20, 1, 0), 0);
     EXPECT_EQ(searchCount, 1u);
 }
+
+TEST_F(SearchTest, FullHandsStayInsideTheLists) {
+    // Sixteen of every kind in both hands and a nearly empty board: the
+    // most drops a position can offer, for every generator and the search.
+    for (bool bughouse : {false, true}) {
+        setupPosition(gameBoard, "Ke1 ke8", white, bughouse);
+        for (Color c : {white, black})
+            for (PieceType t = pawn; t <= queen; ++t) ASSERT_EQ(gameBoard.setHoldingCount(c, t, maxHandCount), 0);
+        startSearch(5);
+        Move moves[moveListSize];
+        const int legal = legalMoves(searchBoard, moves);
+        EXPECT_GT(legal, 250);
+        EXPECT_LT(genQuietMoves(searchBoard, moves), moveListSize);
+        const int score = searchRoot(5).score;
+        EXPECT_GT(score, -fullWindow);
+        EXPECT_LT(score, fullWindow);
+        EXPECT_GT(eval(searchBoard), -fullWindow);
+    }
+}
