@@ -54,7 +54,8 @@ TEST(Channels, AFailedWriteToStandardOutputEndsTheEngine) {
 TEST(Channels, ABigBurstKeepsEveryLineRule) {
     Lines lines, expected;
     for (int i = 0; i < 20000; i++) {
-        std::string kept = "sd " + std::to_string(i % 7);
+        std::string kept = "sd ";
+        kept += std::to_string(i % 7);
         if (i % 997 == 0) kept += std::string(700, 'x');  // 511 characters, then the rest
         std::string text = kept;
         if (i % 5 == 0) text.insert(1, std::string(1, '\0'));  // dropped wherever it comes
