@@ -58,7 +58,7 @@ TEST(Channels, ABigBurstKeepsEveryLineRule) {
         kept += std::to_string(i % 7);
         if (i % 997 == 0) kept += std::string(700, 'x');  // 511 characters, then the rest
         std::string text = kept;
-        if (i % 5 == 0) text.insert(1, std::string(1, '\0'));  // dropped wherever it comes
+        if (i % 5 == 0) text.insert(text.begin() + 1, '\0');  // dropped wherever it comes
         if (i % 3 == 0) text += "\r";                          // dropped before the line feed
         if (kept.size() > 511) {
             expected.push_back(kept.substr(0, 511));
