@@ -1,0 +1,250 @@
+#include "arena/match.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "arena/record.h"
+
+namespace {
+
+struct GameSlot {
+    GamePlan plan;
+    GameRecord record;
+    GameOutcome outcome;
+    std::string recordError;
+    std::thread thread;
+};
+
+// Finished games, by number, for the main thread to take in turn.
+struct FinishedQueue {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> numbers;
+
+    void push(int number) {
+        std::lock_guard<std::mutex> guard(lock);
+        numbers.push_back(number);
+        changed.notify_one();
+    }
+    int pop() {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !numbers.empty(); });
+        const int number = numbers.front();
+        numbers.erase(numbers.begin());
+        return number;
+    }
+};
+
+std::string sideName(const MatchOptions& options, int side) {
+    if (options.variant == Variant::crazyhouse) return options.engines[size_t(side)].name;
+    return options.engines[size_t(2 * side)].name + "+" + options.engines[size_t(2 * side + 1)].name;
+}
+
+double scoreOf(const SideTally& s) { return s.wins + 0.5 * s.draws; }
+
+double eloOfFraction(double p) { return -400.0 * std::log10(1.0 / p - 1.0); }
+
+// "" when the directory is new or empty, else why it cannot hold the match.
+std::string makeOutputDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) == 0) return "";
+    if (errno != EEXIST) return "cannot make directory " + path + ": " + std::strerror(errno);
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return path + " is no directory that can be used: " + std::strerror(errno);
+    bool empty = true;
+    while (const dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+    closedir(dir);
+    return empty ? "" : "directory " + path + " is not empty: give a new one with -dir";
+}
+
+std::string seatsText(const MatchOptions& options, const GamePlan& plan) {
+    std::string text;
+    const int boards = options.variant == Variant::bughouse ? 2 : 1;
+    for (int b = 0; b < boards; ++b) {
+        std::string players[2];
+        for (const SeatPlan& s : plan.seats)
+            if (s.board == b) players[s.color] = options.engines[size_t(s.player)].name;
+        if (boards == 2) text += std::string(b ? "  B: " : "A: ");
+        text += players[white] + " - " + players[black];
+    }
+    return text;
+}
+
+std::string scoreText(const SideTally sides[2]) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %.1f - %.1f ", scoreOf(sides[0]), scoreOf(sides[1]));
+    return "[" + sides[0].name + text + sides[1].name + "]";
+}
+
+}  // namespace
+
+GamePlan planGame(const MatchOptions& options, int number) {
+    GamePlan plan;
+    plan.number = number;
+    plan.directory = gameFileStem(options, number);
+    const int g = number - 1;
+    if (options.variant == Variant::crazyhouse) {
+        plan.seats = {{g % 2, boardA, white}, {1 - g % 2, boardA, black}};
+        return plan;
+    }
+    const Color firstTeamOnA = (g & 1) ? black : white;
+    const int firstOnA = (g & 2) ? 1 : 0;
+    const int secondOnA = (g & 4) ? 3 : 2;
+    plan.seats = {{firstOnA, boardA, firstTeamOnA},
+                  {1 - firstOnA, boardB, otherColor(firstTeamOnA)},
+                  {secondOnA, boardA, otherColor(firstTeamOnA)},
+                  {5 - secondOnA, boardB, firstTeamOnA}};
+    return plan;
+}
+
+int sideOf(const MatchOptions& options, const SeatPlan& seat) {
+    return options.variant == Variant::bughouse ? seat.player / 2 : seat.player;
+}
+
+void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome, SideTally sides[2]) {
+    if (outcome.resultA == "*") return;
+    int whiteSideOnA = 0;
+    for (const SeatPlan& s : plan.seats)
+        if (s.board == boardA && s.color == white) whiteSideOnA = sideOf(options, s);
+    SideTally& w = sides[whiteSideOnA];
+    SideTally& b = sides[1 - whiteSideOnA];
+    ++w.games;
+    ++b.games;
+    if (outcome.resultA == "1-0") {
+        ++w.wins;
+        ++b.losses;
+    } else if (outcome.resultA == "0-1") {
+        ++b.wins;
+        ++w.losses;
+    } else {
+        ++w.draws;
+        ++b.draws;
+    }
+    if (outcome.faultSeat < 0) return;
+    SideTally& at = sides[sideOf(options, plan.seats[size_t(outcome.faultSeat)])];
+    if (outcome.fault == Fault::time) ++at.timeLosses;
+    if (outcome.fault == Fault::illegal) ++at.illegalMoves;
+    if (outcome.fault == Fault::protocol) ++at.faults;
+}
+
+bool eloOf(const SideTally& side, double& elo, double& margin) {
+    if (side.games == 0) return false;
+    const double n = side.games;
+    const double p = scoreOf(side) / n;
+    if (p <= 0 || p >= 1) return false;
+    elo = eloOfFraction(p);
+    const double variance =
+        (side.wins * (1 - p) * (1 - p) + side.draws * (0.5 - p) * (0.5 - p) + side.losses * p * p) / n;
+    const double spread = 1.96 * std::sqrt(variance / n);
+    if (p - spread <= 0 || p + spread >= 1) margin = INFINITY;
+    else margin = (eloOfFraction(p + spread) - eloOfFraction(p - spread)) / 2;
+    return true;
+}
+
+std::string resultTable(const SideTally sides[2], int aborted) {
+    int width = 4;
+    for (int i = 0; i < 2; ++i) width = std::max(width, int(sides[i].name.size()));
+    char line[512];
+    std::snprintf(line, sizeof line, "%-*s %5s %5s %6s %5s %6s %7s %6s %5s %7s %6s\n", width, "Side", "Games",
+                  "Wins", "Losses", "Draws", "Score", "Elo", "+/-", "Time", "Illegal", "Faults");
+    std::string table = line;
+    for (int i = 0; i < 2; ++i) {
+        const SideTally& s = sides[i];
+        double elo = 0, margin = 0;
+        char eloText[16], marginText[16];
+        if (eloOf(s, elo, margin)) {
+            // No "-0" for an even score.
+            std::snprintf(eloText, sizeof eloText, "%+.0f", std::fabs(elo) < 0.5 ? 0.0 : elo);
+            if (std::isinf(margin)) std::snprintf(marginText, sizeof marginText, "inf");
+            else std::snprintf(marginText, sizeof marginText, "%.0f", margin);
+        } else {
+            std::snprintf(eloText, sizeof eloText, "%s", s.games == 0 ? "-" : s.wins + s.draws == 0 ? "-inf" : "+inf");
+            std::snprintf(marginText, sizeof marginText, "-");
+        }
+        std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %5d %6.1f %7s %6s %5d %7d %6d\n", width, s.name.c_str(),
+                      s.games, s.wins, s.losses, s.draws, scoreOf(s), eloText, marginText, s.timeLosses,
+                      s.illegalMoves, s.faults);
+        table += line;
+    }
+    if (aborted) table += "Aborted games (not scored): " + std::to_string(aborted) + "\n";
+    return table;
+}
+
+int runMatch(const MatchOptions& options) {
+    const std::string error = makeOutputDirectory(options.directory);
+    if (!error.empty()) {
+        std::fprintf(stderr, "korvalein-arena: %s\n", error.c_str());
+        return 1;
+    }
+    // A write to an engine that has just exited must not end the arena.
+    signal(SIGPIPE, SIG_IGN);
+    setUpReferee(options.variant);
+
+    SideTally sides[2];
+    for (int i = 0; i < 2; ++i) sides[i].name = sideName(options, i);
+    const char* variant = options.variant == Variant::bughouse ? "Bughouse" : "Crazyhouse";
+    std::printf("%s: %s vs %s, %d game%s at %s, %d at a time; records in %s\n", variant, sides[0].name.c_str(),
+                sides[1].name.c_str(), options.games, options.games == 1 ? "" : "s", timeControlText(options).c_str(),
+                options.concurrency, options.directory.c_str());
+    std::fflush(stdout);
+
+    std::vector<std::unique_ptr<GameSlot>> slots(size_t(options.games));
+    FinishedQueue finished;
+    int next = 0, running = 0, done = 0, aborted = 0, status = 0;
+    bool stop = false;
+    for (;;) {
+        while (!stop && running < options.concurrency && next < options.games) {
+            auto& slot = slots[size_t(next)];
+            slot = std::make_unique<GameSlot>();
+            slot->plan = planGame(options, next + 1);
+            GameSlot* s = slot.get();
+            s->thread = std::thread([&options, &finished, s] {
+                s->outcome = playGame(options, s->plan, s->record);
+                if (s->outcome.fatal.empty()) s->recordError = writeGameRecords(options, s->plan, s->record, s->outcome);
+                finished.push(s->plan.number);
+            });
+            ++next;
+            ++running;
+        }
+        if (running == 0) break;
+        GameSlot& s = *slots[size_t(finished.pop() - 1)];
+        --running;
+        s.thread.join();
+        if (!s.outcome.fatal.empty()) {
+            // Every game would fail alike: the match stops.
+            if (!stop) std::fprintf(stderr, "korvalein-arena: %s\n", s.outcome.fatal.c_str());
+            stop = true;
+            status = 1;
+            continue;
+        }
+        ++done;
+        if (s.outcome.resultA == "*") ++aborted;
+        tallyGame(options, s.plan, s.outcome, sides);
+        std::printf("[%d/%d] Game %d  %s  %s  %s  %s\n", done, options.games, s.plan.number,
+                    seatsText(options, s.plan).c_str(), s.outcome.resultA.c_str(), s.outcome.reason.c_str(),
+                    scoreText(sides).c_str());
+        if (!s.recordError.empty()) std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());
+        std::fflush(stdout);
+        // The game's record is written; its boards and moves are no longer needed.
+        slots[size_t(s.plan.number - 1)].reset();
+    }
+    if (done > 0) {
+        const std::string table = resultTable(sides, aborted);
+        std::printf("\n%s", table.c_str());
+        if (FILE* f = std::fopen((options.directory + "/results.txt").c_str(), "we")) {
+            std::fputs(table.c_str(), f);
+            std::fclose(f);
+        }
+    }
+    return status;
+}

@@ -1,0 +1,33 @@
+// A whole match: games handed out to parallel game threads, seats rotated,
+// a progress line per finished game, and the table at the end.
+#pragma once
+
+#include <string>
+
+#include "arena/game.h"
+
+// The seats of a game. Crazyhouse: colours alternate. Bughouse: over each
+// eight games every team member plays both colours on both boards against
+// both opponents.
+GamePlan planGame(const MatchOptions& options, int number);
+
+// What one side (an engine in crazyhouse, a team in bughouse) did.
+struct SideTally {
+    std::string name;
+    int games = 0, wins = 0, losses = 0, draws = 0;
+    int timeLosses = 0, illegalMoves = 0, faults = 0;
+};
+
+// The side that sits at a seat: 0 or 1.
+int sideOf(const MatchOptions& options, const SeatPlan& seat);
+// Adds a finished game to both sides' counts; an aborted game counts nowhere.
+void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome, SideTally sides[2]);
+
+// Elo difference of a score fraction, and half the width of its 95% range
+// from the spread of the single games; false when the score is all or nothing.
+bool eloOf(const SideTally& side, double& elo, double& margin);
+
+std::string resultTable(const SideTally sides[2], int aborted);
+
+// Runs the match; returns the exit status (1 when it could not be played).
+int runMatch(const MatchOptions& options);

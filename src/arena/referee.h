@@ -1,0 +1,49 @@
+// The arena's referee: boards set up from one start position, moves played
+// with captures sent to the right hand, move text for the records, and the
+// hands as the protocol and the records write them.
+//
+// Legality and the mate test come from the engine's rules library, which
+// keeps its tables in globals: setUpReferee fills them once, before any
+// game starts, and from then on the games only read them. The mate test
+// reads crazyhouseMode, so all games of a run share one variant.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+
+enum class Variant { crazyhouse, bughouse };
+
+const char* variantName(Variant v);
+
+// Builds the tables and the start position; call once, before the games.
+void setUpReferee(Variant v);
+
+// A board in the start position, independent of every other board.
+void startArenaBoard(Board& b);
+
+// The piece a move sends to a hand: what it captures, a promoted piece as a
+// pawn; noPiece for a move that captures nothing.
+PieceType capturedForHand(const Board& b, Move m);
+
+// Whether that piece fits into the hands the rules library can count.
+bool handsHaveRoom(const Board& b, Move m, const Board* partnerBoard);
+
+// Plays a legal move. In crazyhouse the capturer keeps the piece; in
+// bughouse it goes to the capturer's partner, the other colour on the other
+// board. Returns the piece that changed hands (noPiece for none).
+PieceType playArenaMove(Board& b, Move m, Board* partnerBoard);
+
+// Standard algebraic text with drops as "N@f3", and "+" or "#" after a
+// check or a mate under the rules in force.
+std::string sanText(Board& b, Move m);
+
+// The hands as "holding" sends them: "[PPN] [Q]", white's first, capitals.
+std::string holdingText(const Board& b);
+// The hands in one bracket, white's pieces in capitals, black's in small
+// letters: "[PPNq]".
+std::string handsText(const Board& b);
+
+// How often the position on the board has stood there with the same side
+// to move, this time included.
+int repetitionCount(const Board& b);

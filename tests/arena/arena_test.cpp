@@ -1,0 +1,213 @@
+// The arena end to end: scripted engines (tests/arena/engines/scripted.sh)
+// play fixed moves, tells and faults, and the arena's output, the lines each
+// engine received and the records it wrote are checked.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "arena_run.h"
+#include "support/engine_process.h"
+
+namespace {
+
+const std::string scriptPath = std::string(KV_TEST_DATA_DIR) + "/engines/scripted.sh";
+
+// An engine command for -engine: the script with its turns, quoted.
+std::string scripted(const std::vector<std::string>& turns, bool protocol2 = true) {
+    std::string command = "sh " + scriptPath + (protocol2 ? " -v2" : "");
+    for (const std::string& t : turns) command += " '" + t + "'";
+    return command;
+}
+
+std::vector<std::string> received(const ArenaRun& run, const std::string& seat) {
+    return fileLines(run.directory + "/game-0001/" + seat + "/received.txt");
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int indexOf(const std::vector<std::string>& lines, const std::string& line) {
+    return int(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+bool anyLineContains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// The words of the table row of a side.
+std::vector<std::string> tableRow(const std::string& out, const std::string& side) {
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;) row.push_back(w);
+        if (!row.empty() && row[0] == side && row.size() == 11) return row;
+    }
+    return {};
+}
+
+// Columns of the table row: name, games, wins, losses, draws, score, elo, margin, time, illegal, faults.
+constexpr int timeColumn = 8, illegalColumn = 9, faultColumn = 10;
+
+}  // namespace
+
+// Board A: a fool's mate that a drop could block, so White waits until its
+// partner on board B takes a pawn and drops it on g3. White's first turn
+// also tells its partner something.
+TEST(Arena, BughousePassesPiecesRelaysTellsAndWaitsOutABlockableCheck) {
+    const ArenaRun run = runArena({"-games", "1", "-tc", "2",
+                                   "-engine", scripted({"f2f3", "tellics ptell hello partner", "g2g4", "wait:holding [P]", "P@g3"}), "-name", "wa",
+                                   "-engine", scripted({"d7d5", "d5e4"}), "-name", "bb",
+                                   "-engine", scripted({"e7e5", "d8h4"}), "-name", "ba",
+                                   "-engine", scripted({"e2e4", "g1f3"}), "-name", "wb"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Whichever of the two stalled players of the second team runs out first.
+    EXPECT_NE(run.out.find("1-0  "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" loses on time on board "), std::string::npos) << run.out;
+
+    const auto wa = received(run, "A-white-wa"), ba = received(run, "A-black-ba");
+    const auto wb = received(run, "B-white-wb"), bb = received(run, "B-black-bb");
+    EXPECT_TRUE(hasLine(wa, "variant bughouse"));
+    EXPECT_TRUE(hasLine(wa, "partner bb"));
+    EXPECT_TRUE(hasLine(ba, "partner wb"));
+    // Black's capture on board B sends the pawn to White on board A; both
+    // players there hear of it, and of the hands after the drop, which the
+    // opponent gets after the drop itself.
+    for (const auto* lines : {&wa, &ba}) {
+        EXPECT_TRUE(hasLine(*lines, "holding [P] [] WP"));
+        EXPECT_TRUE(hasLine(*lines, "holding [] []"));
+    }
+    EXPECT_LT(indexOf(ba, "usermove P@g3"), indexOf(ba, "holding [] []"));
+    // Board B's hands never changed.
+    EXPECT_FALSE(anyLineContains(wb, "holding"));
+    EXPECT_FALSE(anyLineContains(bb, "holding"));
+    // The tell reaches the partner and no one else.
+    EXPECT_TRUE(hasLine(bb, "ptell hello partner"));
+    for (const auto* lines : {&wa, &ba, &wb}) EXPECT_FALSE(anyLineContains(*lines, "hello partner"));
+    // Both clocks before every move an engine receives.
+    for (const auto* lines : {&wa, &ba, &wb, &bb}) {
+        for (size_t i = 0; i < lines->size(); ++i) {
+            if ((*lines)[i].compare(0, 9, "usermove ") != 0) continue;
+            ASSERT_GE(i, 2u);
+            EXPECT_EQ((*lines)[i - 2].compare(0, 5, "time "), 0) << (*lines)[i];
+            EXPECT_EQ((*lines)[i - 1].compare(0, 5, "otim "), 0) << (*lines)[i];
+        }
+    }
+    EXPECT_EQ(wa.back(), "quit");
+    EXPECT_EQ(ba[ba.size() - 2].compare(0, 11, "result 1-0 "), 0);
+    EXPECT_EQ(wb[wb.size() - 2].compare(0, 11, "result 0-1 "), 0);
+
+    // The record reads back, board by board, with the check that was no mate.
+    const std::string record = run.directory + "/game-0001.bpgn";
+    std::string end;
+    int status = 0;
+    EXPECT_EQ(recordMoves(record, 'A', end, status), "f3 e5 g4 Qh4+ P@g3");
+    EXPECT_EQ(end, gameOverText);
+    EXPECT_EQ(status, 0);  // ended by the result, not the end of the file
+    EXPECT_EQ(recordMoves(record, 'B', end, status), "e4 d5 Nf3 dxe4");
+    const std::string pgn = fileText(run.directory + "/game-0001.pgn");
+    EXPECT_NE(pgn.find("[Board \"B\"]"), std::string::npos);
+    EXPECT_NE(pgn.find("3. P@g3 {[P] "), std::string::npos) << pgn;
+}
+
+// The old protocol (no features: bare moves after two seconds), captures and
+// drops, and an illegal move at the end; the test mode replays the record.
+TEST(Arena, CrazyhouseRecordReplaysInTheTestMode) {
+    const ArenaRun run = runArena({"-games", "1", "-tc", "5",
+                                   "-engine", scripted({"e2e4", "e4d5", "b1c3", "P@d5", "e2e4"}, false), "-name", "w",
+                                   "-engine", scripted({"d7d5", "d8d5", "d5a5", "P@e4"}, false), "-name", "b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("0-1  White plays the illegal move e2e4"), std::string::npos) << run.out;
+    EXPECT_EQ(tableRow(run.out, "w").at(illegalColumn), "1");
+    EXPECT_TRUE(hasLine(received(run, "black-b"), "e2e4"));
+    EXPECT_FALSE(anyLineContains(received(run, "black-b"), "holding"));
+
+    const std::string record = run.directory + "/game-0001.bpgn";
+    std::string end;
+    int status = 0;
+    EXPECT_EQ(recordMoves(record, 'A', end, status), "e4 d5 exd5 Qxd5 Nc3 Qa5 P@d5 P@e4");
+    // A move number past the game: the test mode only replays.
+    EngineOptions options;
+    options.args = {"test", record, "99", "WHITE"};
+    options.timeoutMs = 30000;
+    const EngineRun replay = runEngine({}, options);
+    EXPECT_EQ(replay.exitStatus, 0);
+    EXPECT_NE(replay.out.find("1.e4 d5 2.exd5 Qxd5 3.Nc3 Qa5 4.P@d5 P@e4"), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find("Searches overall"), std::string::npos);
+    EXPECT_EQ(replay.out.find("Illegal move in file"), std::string::npos);
+}
+
+TEST(Arena, EngineFaultsAndRequestsEndTheGame) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> white, black;
+        const char* outcome;  // result and reason as the progress line has them
+        int column;           // the table column that counts it for the loser, or 0
+    };
+    const Case cases[] = {
+        {"exit", {"exit"}, {}, "0-1  White's engine exited with status 3", faultColumn},
+        {"time", {"e2e4"}, {}, "1-0  Black loses on time", timeColumn},
+        {"two moves in one turn", {"move e2e4", "move d2d4"}, {}, "0-1  White moves out of turn (d2d4)", illegalColumn},
+        {"resign", {"e2e4"}, {"1-0 {Black resigns}"}, "1-0  Black resigns", 0},
+        {"reject", {"e2e4"}, {"Illegal move: e2e4"}, "1-0  Black rejects the legal move e2e4", faultColumn},
+        // White's early request alone does not end the game.
+        {"abort", {"tellics abort", "e2e4"}, {"tellics abort"}, "*  aborted by both players", 0},
+        // A claim with the opponent's time left is refused; White then stalls.
+        {"flag", {"e2e4", "tellics flag", "d2d4"}, {"e7e5", "g8f6"}, "0-1  White loses on time", timeColumn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ArenaRun run = runArena({"-games", "1", "-tc", "1", "-engine", scripted(c.white), "-name", "w",
+                                       "-engine", scripted(c.black), "-name", "b"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.outcome), std::string::npos) << run.out;
+        const bool whiteLost = std::string(c.outcome).compare(0, 3, "0-1") == 0;
+        if (c.column) {
+            EXPECT_EQ(tableRow(run.out, whiteLost ? "w" : "b").at(size_t(c.column)), "1") << run.out;
+        }
+        if (std::string(c.what) == "abort") {
+            EXPECT_NE(run.out.find("Aborted games (not scored): 1"), std::string::npos) << run.out;
+            std::string end;
+            int status = 0;
+            EXPECT_EQ(recordMoves(run.directory + "/game-0001.bpgn", 'A', end, status), "e4");
+        }
+        if (std::string(c.what) == "flag") {
+            EXPECT_NE(fileText(run.directory + "/game-0001/white-w/transcript.txt").find("flag claim refused"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(Arena, BadArgumentsGetOneLineErrors) {
+    const std::string engine = scripted({});
+    const std::string used = makeTempDirectory();
+    std::fclose(std::fopen((used + "/taken").c_str(), "w"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"-bogus"},
+        {"-games", "0", "-engine", engine, "-engine", engine},
+        {"-tc", "fast", "-engine", engine, "-engine", engine},
+        {"-tc", "-5", "-engine", engine, "-engine", engine},
+        {"-engine", engine, "-engine", engine, "-engine", engine},
+        {"-variant", "bughouse", "-engine", engine, "-engine", engine},
+        {"-variant", "chess", "-engine", engine, "-engine", engine},
+        {"-engine", "/no/such/engine", "-engine", engine},
+        {"-engine", "no-such-engine-in-path", "-engine", engine},
+        {"-engine", "sh 'open quote", "-engine", engine},
+        {"-name", "first", "-engine", engine, "-engine", engine},
+        {"-engine", engine, "-engine", engine, "-games"},
+        {"-engine", engine, "-engine", engine, "-dir", used},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const ArenaRun run = runArena(args, 10000);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.compare(0, 17, "korvalein-arena: "), 0) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
