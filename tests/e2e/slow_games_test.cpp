@@ -24,19 +24,25 @@ struct GameResult {
     std::string failure;  // "" when every move was legal and answered
 };
 
+// What the engine said on its turn.
+enum class Turn { moved, noMove, failed };
+
 // Reads the engine's next move, answering a request to wait for pieces
-// with "?" so that a game without a partner goes on.
-bool nextMove(EngineSession& engine, std::string& move) {
+// with "?" so that a game without a partner goes on. In bughouse a side in
+// a check that a piece could block has no move and waits for pieces, which
+// no partner sends here: that ends the game.
+Turn nextMove(EngineSession& engine, std::string& move) {
     std::string line;
     while (engine.readLine(line, moveTimeoutMs)) {
         if (line.compare(0, 5, "move ") == 0) {
             move = line.substr(5);
-            return true;
+            return Turn::moved;
         }
+        if (line.compare(0, 10, "  0 -32000") == 0) return Turn::noMove;
         if (line.compare(0, 22, "tellics ptell sitting ") == 0) engine.send("?");
-        if (line.compare(0, 13, "Illegal move:") == 0) return false;
+        if (line.compare(0, 13, "Illegal move:") == 0) return Turn::failed;
     }
-    return false;
+    return Turn::failed;
 }
 
 GameResult playGame(bool bughouse, int maxPlies) {
@@ -55,7 +61,13 @@ GameResult playGame(bool bughouse, int maxPlies) {
     engines[white].send("go");
     for (Color mover = white; result.plies < maxPlies; mover = otherColor(mover)) {
         std::string text;
-        if (!nextMove(engines[mover], text)) {
+        const Turn turn = nextMove(engines[mover], text);
+        if (turn == Turn::noMove) {
+            Move moves[moveListSize];
+            if (legalMoves(*referee, moves) != 0) result.failure = "a side with legal moves said it had none";
+            break;
+        }
+        if (turn == Turn::failed) {
             result.failure = "no move from the engine at ply " + std::to_string(result.plies);
             return result;
         }
