@@ -4,18 +4,12 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "common/flags.h"
 #include "eval/values.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "tables/tt.h"
-
-namespace {
-
-// The back rank from the a-file to the h-file.
-constexpr PieceType backRank[8] = {rook, knight, bishop, queen, king, bishop, knight, rook};
-
-}  // namespace
 
 void Board::computeHashKey() {
     // Wrapping addition, not exclusive-or: the learn file holds keys made this way.
@@ -38,10 +32,10 @@ void Board::setInitialBits() {
     for (Bitboard& bits : pieceBits) bits = 0;
     rotated90 = rotatedA1H8 = rotatedA8H1 = 0;
     for (int file = 0; file < 8; ++file) {
-        addPieceBits(white, backRank[file], squareAt(file, 0));
+        addPieceBits(white, startingBackRank[file], squareAt(file, 0));
         addPieceBits(white, pawn, squareAt(file, 1));
         addPieceBits(black, pawn, squareAt(file, 6));
-        addPieceBits(black, backRank[file], squareAt(file, 7));
+        addPieceBits(black, startingBackRank[file], squareAt(file, 7));
     }
 }
 
@@ -71,7 +65,7 @@ void Board::newGame() {
     kingSquare[black] = squareAt(4, 7);
     for (int32_t& entry : mailbox) entry = noPiece;
     for (int file = 0; file < 8; ++file) {
-        mailbox[squareAt(file, 0)] = mailbox[squareAt(file, 7)] = backRank[file];
+        mailbox[squareAt(file, 0)] = mailbox[squareAt(file, 7)] = startingBackRank[file];
         mailbox[squareAt(file, 1)] = mailbox[squareAt(file, 6)] = pawn;
     }
     countAttacksFromScratch();

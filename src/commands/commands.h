@@ -3,6 +3,11 @@
 #pragma once
 
 void parseCommand(const char* line);
+// The engine is to make the next move of the game: a ping now is answered
+// after that move.
+int engineOnMove();
+// The pongs held back, in the order their pings came.
+void answerDeferredPings();
 
 // Parameter, personality and server commands.
 void resetParameters();

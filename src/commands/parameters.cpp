@@ -1,9 +1,12 @@
 // The tuning parameters of the search and the evaluation and their defaults.
+#include <algorithm>
 #include <cstring>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "commands/words.h"
 #include "eval/values.h"
+#include "io/io.h"
 #include "search/params.h"
 
 namespace {
@@ -12,37 +15,29 @@ struct Parameter {
     const char* word;
     int32_t* value;
     int32_t defaultValue;
+    // The range an interface's option dialog offers: depths and extensions
+    // of at most a ply or so, values and factors well around their
+    // defaults. The command itself takes anything within parameterLimit.
+    int32_t low, high;
 };
 
 // The twelve parameter words and their defaults; defactor is among them
 // but also rebuilds the placement tables (setPlacementFactor).
 Parameter parameters[] = {
-    {"sd", &searchDepthLimit, defaultSearchDepthLimit},
-    {"nullreduct", &nullReduction, defaultNullReduction},
-    {"capext", &captureExtension, defaultCaptureExtension},
-    {"checkext", &checkExtension, defaultCheckExtension},
-    {"forceext", &forceExtension, defaultForceExtension},
-    {"qvalue", &pieceValue[queen], defaultPieceValue[queen]},
-    {"rvalue", &pieceValue[rook], defaultPieceValue[rook]},
-    {"bvalue", &pieceValue[bishop], defaultPieceValue[bishop]},
-    {"nvalue", &pieceValue[knight], defaultPieceValue[knight]},
-    {"bcfactor", &controlFactor, defaultControlFactor},
-    {"nkfactor", &kingDangerFactor, defaultKingDangerFactor},
-    {"defactor", &placementFactor, defaultPlacementFactor},
+    {"sd", &searchDepthLimit, defaultSearchDepthLimit, 0, 32},
+    {"nullreduct", &nullReduction, defaultNullReduction, 0, 4},
+    {"capext", &captureExtension, defaultCaptureExtension, 0, 8},
+    {"checkext", &checkExtension, defaultCheckExtension, 0, 4},
+    {"forceext", &forceExtension, defaultForceExtension, 0, 4},
+    {"qvalue", &pieceValue[queen], defaultPieceValue[queen], 0, 2000},
+    {"rvalue", &pieceValue[rook], defaultPieceValue[rook], 0, 2000},
+    {"bvalue", &pieceValue[bishop], defaultPieceValue[bishop], 0, 2000},
+    {"nvalue", &pieceValue[knight], defaultPieceValue[knight], 0, 2000},
+    {"bcfactor", &controlFactor, defaultControlFactor, 0, 50},
+    {"nkfactor", &kingDangerFactor, defaultKingDangerFactor, 0, 50},
+    {"defactor", &placementFactor, defaultPlacementFactor, 0, 20},
 };
 static_assert(sizeof(int) == sizeof(int32_t), "the search parameters share the table with the values");
-
-int32_t placementFromScratch(const Board& b) {
-    int32_t sum = 0;
-    for (Color c : {white, black}) {
-        Bitboard pieces = b.colorBits[c];
-        while (pieces) {
-            const Square s = popLowest(pieces);
-            sum += whiteSign(c) * pieceSquareTable[c][b.mailbox[s]][s];
-        }
-    }
-    return sum;
-}
 
 // The placement tables follow the factor at once. Both boards carry a
 // running sum of table entries, so they are summed anew over the new tables;
@@ -65,12 +60,23 @@ void resetParameters() {
     setPlacementFactor(defaultPlacementFactor);
 }
 
-void parameterCommand(const CommandWords& words, const char*) {
+bool setParameter(const char* word, const char* number) {
     for (const Parameter& p : parameters) {
-        if (strcmp(words.word[0], p.word) != 0) continue;
-        const int32_t value = readBounded(words.word[1], -parameterLimit, parameterLimit);
+        if (strcmp(word, p.word) != 0) continue;
+        const int32_t value = readBounded(number, -parameterLimit, parameterLimit);
         if (p.value == &placementFactor) setPlacementFactor(value);
         else *p.value = value;
-        return;
+        return true;
     }
+    return false;
+}
+
+void parameterCommand(const CommandWords& words, const char*) { setParameter(words.word[0], words.word[1]); }
+
+void printParameterOptions() {
+    // A value set beyond the dialog's range widens the range, so that the
+    // dialog shows what the engine uses.
+    for (const Parameter& p : parameters)
+        outputf("feature option=\"%s -spin %d %d %d\"\n", p.word, *p.value, std::min(p.low, *p.value),
+                std::max(p.high, *p.value));
 }

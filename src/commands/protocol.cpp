@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/position.h"
 #include "commands/words.h"
 #include "common/flags.h"
 #include "game/game.h"
@@ -46,6 +47,8 @@ void xboardCommand(const CommandWords&, const char*) { xboardMode = 1; }
 void analyzeCommand(const CommandWords&, const char*) {
     forceMode = 0;
     analyzeMode = 1;
+    // Analysis starts on the position as it stands, not after the next move.
+    followSideToMove();
 }
 
 void hardCommand(const CommandWords&, const char*) { ponderOn = 1; }
@@ -72,16 +75,29 @@ void resultCommand(const CommandWords& words, const char*) {
     gameInProgress = 0;
 }
 
-void newGameCommand(const CommandWords& words, const char*) {
-    if (xboardMode && !analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
-    if (personalityCount > 0) choosePersonality();
-    output(" \n");
+void beginGame(const PositionSetup* position) {
     requestStop();
+    // Set-up positions arrive in force mode and keep it.
+    const int force = forceMode;
     gameBoard.newGame();
+    if (position) {
+        setUpPosition(gameBoard, *position);
+        forceMode = force;
+        // As after a new game, the engine plays the side not to move.
+        gameBoard.setEngineColor(gameBoard.notToMove());
+    }
     ttClear();
     endWaiting();
     gameInProgress = 1;
     gameEndSent = 0;
+    positionRefused = 0;
+    followSideToMove();
+}
+
+void newGameCommand(const CommandWords& words, const char*) {
+    if (xboardMode && !analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
+    if (personalityCount > 0) choosePersonality();
+    output(" \n");
     if (!strcmp(words.word[1], "bughouse")) {
         crazyhouseMode = 0;
         gameBoard.useBughouseRules();
@@ -89,8 +105,18 @@ void newGameCommand(const CommandWords& words, const char*) {
         crazyhouseMode = 1;
         gameBoard.useCrazyhouseRules();
     }
-    followSideToMove();
+    beginGame(nullptr);
 }
+
+// The old protocol starts games with "variant" and "reset" only; today's
+// sends "new" before any variant, and in analysis "new" resets the position
+// under either. The rules stay those in force.
+void newCommand(const CommandWords&, const char*) {
+    fixedMoveMs = 0;
+    if (protocolVersion >= 2 || analyzeMode) beginGame(nullptr);
+}
+
+void levelCommand(const CommandWords&, const char*) { fixedMoveMs = 0; }
 
 void moveNowCommand(const CommandWords&, const char*) {
     engineSitting = 0;
@@ -124,7 +150,7 @@ void blackCommand(const CommandWords&, const char*) {
 }
 
 void goCommand(const CommandWords&, const char*) {
-    if (!gameInProgress) return;
+    if (!gameInProgress || positionRefused) return;
     forceMode = 0;
     analyzeMode = 0;
     gameBoard.setEngineColor(gameBoard.sideToMove);
@@ -138,6 +164,12 @@ void quitCommand(const CommandWords&, const char*) {
     if (learningOn) writeLearnFile();
     stopInputThread();
     std::exit(0);
+}
+
+// Interfaces leave analysis with "exit"; the engine goes on in force mode.
+void exitCommand(const CommandWords& words, const char* line) {
+    if (analyzeMode) forceCommand(words, line);
+    else quitCommand(words, line);
 }
 
 void undoCommand(const CommandWords&, const char*) {
@@ -171,7 +203,7 @@ void forceCommand(const CommandWords&, const char*) {
 }
 
 void moveCommand(const CommandWords& words, const char* line) {
-    if (!gameInProgress) {
+    if (!gameInProgress || positionRefused) {
         outputf("Illegal move: %s\n", line);
         return;
     }

@@ -12,20 +12,33 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-void splitWords(const char* line, CommandWords& words) {
-    for (auto& w : words.word) w[0] = 0;
-    const char* p = line;
-    for (auto& w : words.word) {
+int splitInto(const char* text, char (*words)[commandTextSize], int count) {
+    for (int i = 0; i < count; ++i) words[i][0] = 0;
+    const char* p = text;
+    int found = 0;
+    for (; found < count; ++found) {
         while (isBlank(*p)) ++p;
         if (!*p) break;
-        size_t length = 0;
+        char* w = words[found];
+        int length = 0;
         // A word longer than its buffer keeps its first 511 characters.
         while (*p && !isBlank(*p)) {
-            if (length < sizeof w - 1) w[length++] = *p;
+            if (length < commandTextSize - 1) w[length++] = *p;
             ++p;
         }
         w[length] = 0;
     }
+    return found;
+}
+
+void splitWords(const char* line, CommandWords& words) { splitInto(line, words.word, 5); }
+
+const char* afterFirstWord(const char* line) {
+    const char* p = line;
+    while (isBlank(*p)) ++p;
+    while (*p && !isBlank(*p)) ++p;
+    while (isBlank(*p)) ++p;
+    return p;
 }
 
 long long readNumber(const char* text) {

@@ -9,6 +9,11 @@ struct CommandWords {
 };
 
 void splitWords(const char* line, CommandWords& words);
+// Splits text into at most count words the same way; returns how many it found.
+int splitInto(const char* text, char (*words)[commandTextSize], int count);
+// The line from its second word on, for commands whose argument is more
+// than five words or is itself a command line.
+const char* afterFirstWord(const char* line);
 // A decimal integer with optional sign; no leading digits reads as 0.
 // Values beyond the range saturate.
 long long readNumber(const char* text);
@@ -37,6 +42,21 @@ void undoCommand(const CommandWords&, const char*);
 void removeCommand(const CommandWords&, const char*);
 void forceCommand(const CommandWords&, const char*);
 void moveCommand(const CommandWords&, const char*);
+void newCommand(const CommandWords&, const char*);
+void exitCommand(const CommandWords&, const char*);
+void levelCommand(const CommandWords&, const char*);
+
+// Today's protocol: feature negotiation, ping, set-up positions, fixed time
+// per move, options, thinking output and the analysis status.
+void protoverCommand(const CommandWords&, const char*);
+void pingCommand(const CommandWords&, const char*);
+void usermoveCommand(const CommandWords&, const char*);
+void setboardCommand(const CommandWords&, const char*);
+void stCommand(const CommandWords&, const char*);
+void optionCommand(const CommandWords&, const char*);
+void postCommand(const CommandWords&, const char*);
+void nopostCommand(const CommandWords&, const char*);
+void statusCommand(const CommandWords&, const char*);
 
 void learnCommand(const CommandWords&, const char*);
 void partnerCommand(const CommandWords&, const char*);
@@ -49,3 +69,13 @@ void ptellCommand(const CommandWords&, const char*);
 
 // The parameter words: the handler looks word1 up itself.
 void parameterCommand(const CommandWords&, const char*);
+// Sets the parameter of that word from the number text as its command
+// does; false for a word that names no parameter.
+bool setParameter(const char* word, const char* number);
+// One "feature option" line per parameter, a spin box with its range.
+void printParameterOptions();
+
+// Starts a game on the game board from the starting position, or from the
+// position set up when one is given, under the rules in force.
+struct PositionSetup;
+void beginGame(const PositionSetup* position);

@@ -11,6 +11,10 @@ int gameEndSent = 0;
 int learningOn = 0;
 int ratingDiff = 0;
 
+int protocolVersion = 1;
+int postThinking = 1;
+int positionRefused = 0;
+
 int partnerSitting = 0;
 int partnerSaidGo = 0;
 int engineSitting = 0;
@@ -24,6 +28,7 @@ int keepWaiting = 0;
 int pondering = 0;
 
 double timeLimit = 0;
+double fixedMoveMs = 0;
 
 long long totalSearches = 0;
 long long totalQuiesces = 0;

@@ -16,6 +16,14 @@ extern int gameEndSent;
 extern int learningOn;
 extern int ratingDiff;
 
+// The interface's protocol version: 1 until "protover" names 2 or more.
+extern int protocolVersion;
+// Thinking lines are printed (1 after start-up; "nopost" and "post").
+extern int postThinking;
+// A refused "setboard" left the interface showing a position the engine does
+// not have: moves are refused and nothing is thought until a new game.
+extern int positionRefused;
+
 // Bughouse partnership.
 extern int partnerSitting;
 extern int partnerSaidGo;
@@ -32,6 +40,8 @@ extern int pondering;
 
 // Milliseconds allowed for the current turn.
 extern double timeLimit;
+// A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
+extern double fixedMoveMs;
 
 // The game's totals, which the search adds to and a new game clears.
 extern long long totalSearches;

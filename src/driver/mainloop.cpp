@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "board/board.h"
+#include "commands/commands.h"
 #include "common/flags.h"
 #include "driver/driver.h"
 #include "game/game.h"
@@ -21,7 +22,8 @@ void mainLoopDuties() {
         output("tellics gameend3\n");
         output("tellics gameend4\n");
     }
-    if (!gameInProgress || forceMode) return;
+    if (!engineOnMove()) answerDeferredPings();
+    if (!gameInProgress || forceMode || positionRefused) return;
     if (gameBoard.sideToMove == gameBoard.engineColor) {
         // The game has used every ply it may: no move can follow, so the
         // engine claims the draw instead of thinking about one for ever.
@@ -31,8 +33,14 @@ void mainLoopDuties() {
             return;
         }
         Move m = noMove;
+        const int ply = gameBoard.ply;
         think(m);
-        if (isMove(m) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, m, 1);
+        // A game or position begun meanwhile is not the one the move was found in.
+        const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
+        if (isMove(m) && gameInProgress && !forceMode && !analyzeMode && !positionRefused && sameTurn)
+            playMove(gameBoard, m, 1);
+        // The move is out, or there is none to make.
+        answerDeferredPings();
     } else if (!crazyhouseMode) {
         timeLimit = stallingMs;
         if (timeIsUp(gameBoard) && !askedPartnerToSit && !partnerSitting) {

@@ -1,5 +1,6 @@
 // Move text in both directions: coordinates, drops, castling and standard
-// algebraic notation resolved against the legal moves.
+// algebraic notation resolved against the legal moves; positions read from
+// FEN text.
 #pragma once
 
 #include "board/board.h"
@@ -11,3 +12,12 @@ PieceType charToPiece(char c);
 void moveToText(Move m, char* text);
 Move parseCoordinateMove(const Board& b, const char* text);
 Move textToMove(Board& b, const char* text);
+
+struct PositionSetup;
+// Reads a FEN given as its blank-separated fields: the board (ranks 8 to 1,
+// "~" after a piece that came by promotion, the hands as a bracketed suffix
+// "[QPnp]" or as a ninth rank field), the side to move, the castling rights,
+// the en-passant square and, when given, the two move clocks; fields past
+// the sixth are not looked at. Returns nullptr with the position in setup,
+// or what makes the FEN malformed or its position illegal.
+const char* readFen(const char* const* fields, int count, PositionSetup& setup);

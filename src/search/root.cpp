@@ -24,6 +24,11 @@ int gameStartClock = 0;
 
 namespace {
 
+int rootMoveCount = 0;
+
+// "st" fixes the turn's time: nothing the search finds stretches it.
+bool timeIsFixed() { return fixedMoveMs > 0 && !analyzeMode; }
+
 // No limit: analysis, fixed depths and pondering.
 constexpr double unlimitedMs = 100000000;
 constexpr double bughouseMoveMs = 100;
@@ -57,7 +62,7 @@ std::string_view face(int score) {
 // costs the turn 4 ms a point.
 int learnedValue() {
     const int learned = learnProbe(searchBoard);
-    timeLimit -= 4.0 * learned;
+    if (!timeIsFixed()) timeLimit -= 4.0 * learned;
     return learned;
 }
 
@@ -77,6 +82,10 @@ void sortMovesByScore(Move* moves, int* scores, int n) {
 }
 
 void allocateTime() {
+    if (timeIsFixed()) {
+        timeLimit = fixedMoveMs;
+        return;
+    }
     if (searchDepthLimit != 0 || analyzeMode) {
         timeLimit = unlimitedMs;
         return;
@@ -168,12 +177,13 @@ void printThinking(int score) {
             output(terms);
             output("\n");
         }
-    } else {
+    } else if (postThinking) {
         for (int missing = shown; missing < shownPvMoves; ++missing)
             snprintf(line + strlen(line), sizeof line - strlen(line), "     ");
         outputf("%3d  %6d  %5d %8u ", rootIteration, score, centiseconds, searchCount);
         output(line);
-        output(analyzeMode && now - lastLineMs < 200 ? "\r" : "\n");
+        // Interfaces of today's protocol read lines up to a line feed only.
+        output(analyzeMode && now - lastLineMs < 200 && protocolVersion < 2 ? "\r" : "\n");
     }
 
     for (int i = 0; i < shown; ++i) b.unmakeMove();
@@ -182,6 +192,8 @@ void printThinking(int score) {
 
 void printSearchStatus() {
     const long long now = nowMs();
+    // Today's interfaces ask for the status with "." instead.
+    if (!postThinking || protocolVersion >= 2) return;
     if (now - lastStatusMs <= 4000 || lastStatusMs <= searchStartMs + 200) return;
     const Move m = moveStack[0][rootMoveIndex];
     if (isMove(m)) {
@@ -191,6 +203,15 @@ void printSearchStatus() {
                 searchCount, text, percentFull());
     }
     lastStatusMs = now;
+}
+
+void printStatusReply() {
+    const int n = rootMoveCount;
+    const int index = rootMoveIndex;
+    char text[8] = "";
+    if (index >= 0 && index < n) moveToText(moveStack[0][index], text);
+    outputf("stat01: %lld %u %d %d %d%s%s\n", (nowMs() - searchStartMs) / 10, searchCount, rootIteration,
+            index < n ? n - index : 0, n, text[0] ? " " : "", text);
 }
 
 void rootSearch(int maxIteration, Move& move, int& score) {
@@ -205,6 +226,7 @@ void rootSearch(int maxIteration, Move& move, int& score) {
     Move* moves = moveStack[0];
     const int n = legalMoves(b, moves);
     moves[n] = endMark;
+    rootMoveCount = n;
     rootScores[1] = -fullWindow;
     if (n == 1 && crazyhouseMode && !analyzeMode) {
         move = moves[0];
@@ -237,7 +259,7 @@ void rootSearch(int maxIteration, Move& move, int& score) {
             firstAlreadySearched = true;
             char text[8];
             moveToText(entry.move, text);
-            outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration, score, 0, text);
+            if (postThinking) outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration, score, 0, text);
         } else {
             score = entry.score;
         }
@@ -249,7 +271,7 @@ void rootSearch(int maxIteration, Move& move, int& score) {
     for (rootIteration = firstIteration;; ++rootIteration) {
         if (rootIteration >= maxIteration && !engineSitting) break;
         rootMoveIndex = 0;
-        if (crazyhouseMode && score <= noStandPatScore && rootIteration > 5) timeLimit *= 2;
+        if (crazyhouseMode && score <= noStandPatScore && rootIteration > 5 && !timeIsFixed()) timeLimit *= 2;
         if ((timeIsUp(gameBoard) && rootIteration >= 2) ||
             (searchDepthLimit != 0 && rootIteration >= searchDepthLimit)) {
             if (!engineSitting) {
@@ -274,7 +296,7 @@ void rootSearch(int maxIteration, Move& move, int& score) {
         }
         takeRootLine(moves[0]);
         printThinking(score);
-        if (crazyhouseMode && score + dropMargin < rootScores[1] && rootIteration > 3 &&
+        if (crazyhouseMode && score + dropMargin < rootScores[1] && rootIteration > 3 && !timeIsFixed() &&
             gameBoard.clockMs[gameBoard.engineColor & 1] > 4 * timeLimit)
             timeLimit *= 2;
 

@@ -67,6 +67,9 @@ int searchRootMove(Move m, int depth, int best);
 void allocateTime();
 void printThinking(int score);
 void printSearchStatus();
+// The analysis status for the interface's ".": "stat01: time nodes ply
+// mvleft mvtot mvname" of the search in progress or the last one.
+void printStatusReply();
 // Highest score first, equal scores in their order: the root's and the
 // pondering's move lists between iterations.
 void sortMovesByScore(Move* moves, int* scores, int n);

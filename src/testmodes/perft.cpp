@@ -8,6 +8,7 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
+#include "board/position.h"
 #include "common/flags.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
@@ -89,12 +90,38 @@ uint64_t perftBelowRoot(Board& b, int depth) {
     return nodes;
 }
 
+// The FEN's fields run from argv[next] to "moves" or the end; a quoted
+// FEN arrives as one argument and is split the same way. Leaves next at
+// "moves" or the end.
+const char* setUpFen(int argc, char** argv, int& next) {
+    constexpr int maxFields = 6;
+    char text[2 * maxLineLength] = "";
+    for (; next < argc && std::strcmp(argv[next], "moves"); ++next) {
+        if (std::strlen(text) + std::strlen(argv[next]) + 2 > sizeof text) return "the FEN is too long";
+        std::strcat(text, argv[next]);
+        std::strcat(text, " ");
+    }
+    const char* fields[maxFields];
+    int count = 0;
+    for (char* field = std::strtok(text, " \t"); field; field = std::strtok(nullptr, " \t")) {
+        if (count == maxFields) return "a FEN has at most six fields";
+        fields[count++] = field;
+    }
+    PositionSetup position;
+    if (const char* fault = readFen(fields, count, position)) return fault;
+    setUpPosition(gameBoard, position);
+    return nullptr;
+}
+
 }  // namespace
 
 uint64_t perft(Board& b, int depth) { return depth < 1 ? 1 : perftBelowRoot(b, depth); }
 
 int runPerft(int argc, char** argv) {
-    if (argc < 3) return fail("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [MOVE ...])%s", "");
+    if (argc < 3)
+        return fail("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] "
+                    "[moves] [MOVE ...])%s",
+                    "");
     const int depth = readDepth(argv[2]);
     if (!depth) return fail("perft: depth must be a whole number from 1 to 10, not \"%s\"", argv[2]);
     int next = 3;
@@ -110,6 +137,15 @@ int runPerft(int argc, char** argv) {
     if (bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
     crazyhouseMode = bughouse ? 0 : 1;
+
+    if (next < argc && !std::strcmp(argv[next], "fen")) {
+        if (const char* fault = setUpFen(argc, argv, ++next)) return fail("perft: illegal FEN: %s", fault);
+        variantNamed = true;
+    }
+    if (next < argc && !std::strcmp(argv[next], "moves")) {
+        variantNamed = true;
+        ++next;
+    }
 
     for (int first = next; next < argc; ++next) {
         if (gameBoard.ply >= maxGamePly) return fail("perft: too many moves at \"%s\"", argv[next]);

@@ -6,5 +6,6 @@
 class Board;
 
 uint64_t perft(Board& b, int depth);
-// korvalein perft DEPTH [crazyhouse|bughouse] [MOVE ...]; returns the exit status.
+// korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] [moves] [MOVE ...];
+// returns the exit status.
 int runPerft(int argc, char** argv);

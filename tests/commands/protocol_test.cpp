@@ -199,7 +199,7 @@ TEST_F(Protocol, IgnoredCommandsChangeNothing) {
     interpret({"variant crazyhouse", "force", "e2e4"});
     const uint64_t key = gameBoard.hashKey;
     EXPECT_EQ(interpret({"level 40 5 0", "beep", "random", "bogus", "draw", "zchall", "name x", "set a b",
-                         "iset a b", "post", "computer", "protover 2", "new", "accept", "", "   "}),
+                         "iset a b", "post", "computer", "protover 1", "new", "accept", "", "   "}),
               "");
     EXPECT_EQ(gameBoard.hashKey, key);
     EXPECT_EQ(gameBoard.ply, 2);

@@ -24,7 +24,10 @@ const std::vector<std::string> words = {
     "nkfactor 9", "defactor 4", "defactor -100000", "time 100", "otim -5", "white", "black", "go", "undo",
     "remove", "force", "holding [PPn] [bQ]", "holding [PPPPPPPPPPPPPPPPPPP] []", "holding [Q][", "holding",
     "ptell hello", "O-O", "O-O-O", "e4", "Nf3", "exd6", "P@e4", "q@h7", "e7e8=Q", "a1a1", "h9h9", "@@@@",
-    "+", "=", "x", "Kxx", "0-0-0-0", "Result", "hash 16"};
+    "+", "=", "x", "Kxx", "0-0-0-0", "Result", "hash 16", "protover 2", "accepted ping", "ping 5", "usermove e2e4",
+    "usermove", "setboard Q~2qkbnr/2pppppp/2n5/8/8/8/1PPPPPPP/RNBQKBNR[RBPP] b KQk - 0 5",
+    "setboard 4k3/8/8/3pP3/8/8/8/4K3[QQqq] w - d6 0 1", "setboard 8/8 w", "st 2", "option sd=2", "nopost", "post",
+    ".", "memory 16"};
 
 std::string randomGarbage(std::mt19937& random) {
     std::string text;
