@@ -96,14 +96,7 @@ void nameEngines(std::vector<EngineSpec>& engines) {
         if (uses[e.name] > 1) e.name += '-' + std::to_string(++seen[e.name]);
 }
 
-std::string defaultDirectory() {
-    char text[64];
-    const time_t now = std::time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof text, "arena-%Y%m%d-%H%M%S", &local);
-    return text;
-}
+std::string defaultDirectory() { return localTimeText("arena-%Y%m%d-%H%M%S"); }
 
 std::string secondsText(long long ms) {
     char text[32];
@@ -199,4 +192,13 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
     nameEngines(options.engines);
     if (options.directory.empty()) options.directory = defaultDirectory();
     return "";
+}
+
+std::string localTimeText(const char* format) {
+    char text[64];
+    const time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    std::strftime(text, sizeof text, format, &local);
+    return text;
 }

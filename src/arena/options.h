@@ -33,5 +33,8 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
 // False for an empty command or an open quote.
 bool splitCommand(const std::string& command, std::vector<std::string>& words);
 
+// The local time now in a strftime format.
+std::string localTimeText(const char* format);
+
 // The time control as the records write it: "120+0", "2.5+0.1".
 std::string timeControlText(const MatchOptions& options);

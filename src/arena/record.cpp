@@ -29,14 +29,7 @@ std::string clockText(long long ms) {
     return text;
 }
 
-std::string today() {
-    char text[16];
-    const time_t now = std::time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    std::strftime(text, sizeof text, "%Y.%m.%d", &local);
-    return text;
-}
+std::string today() { return localTimeText("%Y.%m.%d"); }
 
 std::string hostName() {
     char name[256] = {};
