@@ -6,6 +6,7 @@ Bitboard knightAttacks[64];
 Bitboard kingAttacks[64];
 Bitboard orthogonalNeighbours[64];
 Bitboard diagonalNeighbours[64];
+Bitboard stepAttacks[2][7][64];
 
 Bitboard fileAttacks[64][256];
 Bitboard rankAttacks[64][256];
@@ -137,6 +138,11 @@ void initBitTables() {
         orthogonalNeighbours[s] = stepTargets(s, orthogonalSteps);
         kingAttacks[s] = diagonalNeighbours[s] | orthogonalNeighbours[s];
         knightAttacks[s] = stepTargets(s, knightSteps);
+        for (Color c = white; c <= black; ++c) {
+            stepAttacks[c][pawn][s] = pawnAttacks[c][s];
+            stepAttacks[c][knight][s] = knightAttacks[s];
+            stepAttacks[c][king][s] = kingAttacks[s];
+        }
     }
 
     for (Square s = 0; s < 64; ++s) {

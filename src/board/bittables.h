@@ -10,6 +10,8 @@ extern Bitboard knightAttacks[64];
 extern Bitboard kingAttacks[64];
 extern Bitboard orthogonalNeighbours[64];
 extern Bitboard diagonalNeighbours[64];
+// Pawns, knights and kings by colour, type and square; empty for the sliders.
+extern Bitboard stepAttacks[2][7][64];
 
 extern Bitboard fileAttacks[64][256];
 extern Bitboard rankAttacks[64][256];
@@ -49,10 +51,39 @@ inline constexpr const int32_t (&a1h8Bit)[64] = diagonalPacking.a1h8Bit;
 inline constexpr const int32_t (&a8h1Shift)[64] = diagonalPacking.a8h1Shift;
 inline constexpr const int32_t (&a1h8Shift)[64] = diagonalPacking.a1h8Shift;
 
-// The 8-bit window of a packed set: a shift of 32 or more reads the upper half.
-constexpr int lineIndex(Bitboard packed, int shift) {
-    uint32_t half = shift >= 32 ? uint32_t(packed >> 32) : uint32_t(packed);
-    return int((half >> (shift & 31)) & 255);
+// The 8-bit window of a packed set. A short diagonal's window runs on into
+// the next diagonal's bits, which the line tables never consult, so one
+// 64-bit shift reads every line.
+constexpr int lineIndex(Bitboard packed, int shift) { return int((packed >> shift) & 255); }
+
+// The occupied squares in the normal set and in each rotated set.
+struct Occupancy {
+    Bitboard normal, rotated90, a1h8, a8h1;
+};
+// A square's own bits in the four sets.
+constexpr auto makeOccupancyBits() {
+    struct {
+        Occupancy of[64];
+    } table{};
+    for (Square s = 0; s < 64; ++s)
+        table.of[s] = {squareBit(s), squareBit(rotated90Bit(s)), squareBit(a1h8Bit[s]), squareBit(a8h1Bit[s])};
+    return table;
+}
+inline constexpr auto occupancyBits = makeOccupancyBits();
+
+// What a slider on a square reaches in some occupancy: along its file and
+// rank, and along its two diagonals.
+struct Reach {
+    Bitboard straight, diagonal;
+};
+
+// The piece types that slide along files and ranks, and along diagonals.
+constexpr Bitboard slidesStraight[7] = {0, 0, ~0ull, 0, 0, ~0ull, 0};
+constexpr Bitboard slidesDiagonally[7] = {0, 0, 0, 0, ~0ull, ~0ull, 0};
+
+// A piece's attacks from s, given the reach of s, with no test of the type.
+inline Bitboard pieceAttacks(Color c, PieceType t, Square s, Reach r) {
+    return stepAttacks[c][t][s] | (r.straight & slidesStraight[t]) | (r.diagonal & slidesDiagonally[t]);
 }
 
 void initBitTables();

@@ -2,10 +2,16 @@
 // the game, searchBoard is a copy that the search and the test modes work on.
 #pragma once
 
+#include "board/bittables.h"
 #include "board/types.h"
+#include "eval/values.h"
+
+// The attack counts are copied whole at every make and unmake; on cache-line
+// boundaries the copy never splits a line.
+constexpr int countAlignment = 64;
 
 struct UndoRecord {
-    int16_t savedAttackCount[2][64];
+    alignas(countAlignment) int16_t savedAttackCount[2][64];
     int32_t captured;            // piece on the to-square when the move was made (a pawn for en passant)
     uint8_t savedCastleRights[4];
     int32_t savedEpSquare;
@@ -15,6 +21,19 @@ struct UndoRecord {
 
 // Highest hand count that has a key; larger counts are refused where they enter.
 constexpr int maxHandCount = 16;
+
+// The pieces of both colours that slide along files and ranks and along
+// diagonals, and which squares are black's.
+struct Sliders {
+    Bitboard straight, diagonal, black;
+};
+
+// What the lookups of a move see while its piece is lifted off its square:
+// the occupancy and the sliders without it, the rest of the board as it is.
+struct Lifted {
+    Occupancy occupancy;
+    Sliders sliders;
+};
 
 class Board;
 using MakeHandler = int (*)(Board&, Move);
@@ -32,7 +51,7 @@ public:
     Bitboard rotatedA8H1;
     Bitboard pieceBits[7];
     int32_t kingSquare[2];
-    int16_t attackCount[2][64];
+    alignas(countAlignment) int16_t attackCount[2][64];
     Holdings holdings;
     int32_t clockMs[2];
     double turnStartMs;
@@ -67,34 +86,42 @@ public:
     void useCrazyhouseRules();
     void useBughouseRules();
 
-    // Attack queries (attacks.cpp).
+    // Attack queries (attacks.cpp; the hot ones inline in board/primitives.h).
+    Occupancy occupancy() const;
+    Reach reachOf(Square s) const;
     Bitboard rookAttacks(Square s) const;
     Bitboard bishopAttacks(Square s) const;
     Bitboard attacksFrom(PieceType t, Square s) const;  // t in 2..6
     static Bitboard contactSquares(PieceType t, Square s);  // t in 2..5
     Bitboard attackersTo(Square s) const;
     Bitboard xrayThrough(Color c, Square s) const;
+    Sliders sliders() const;
+    Lifted liftedFrom(Square from) const;
     void addPieceBits(Color c, PieceType t, Square s);
     void removePieceBits(Color c, PieceType t, Square s);
-    Bitboard addAttacks(Color c, PieceType t, Square s);
-    Bitboard removeAttacks(Color c, PieceType t, Square s);
-    void blockXrays(Color c, Square s);
-    void unblockXrays(Color c, Square s);
+    void movePieceBits(Color c, PieceType t, Square from, Square to);
+    // The attack-count work of the piece primitives. With saveCounts, the
+    // counts are copied into it as they were, in the pass that changes them.
+    Bitboard countPieceAt(Color c, PieceType t, Square s, int amount, UndoRecord* saveCounts);
+    void countMove(Color c, PieceType t, Square from, Square to, UndoRecord* saveCounts);
+    void countCapture(Color c, PieceType t, Square from, Square to, PieceType captured, UndoRecord* saveCounts);
     int inCheck(Color c) const { return attackCount[otherColor(c)][kingSquare[c]]; }
     int unblockableCheck() const;
     void countAttacksFromScratch();
 
-    // Key updates and piece primitives (makemove.cpp).
+    // Key updates and piece primitives (board/primitives.h).
     void toggleSquareKey(Color c, PieceType t, Square s);
     void toggleHoldingKey(Color c, PieceType t);
     void toggleNextHoldingKey(Color c, PieceType t);
     void toggleCastleKey(Color c, int side);
     void toggleEpKey(Square s);
-    Bitboard placePiece(Color c, PieceType t, Square s, int k, int a);
+    Bitboard placePiece(Color c, PieceType t, Square s, int k, int a, UndoRecord* saveCounts = nullptr);
     Bitboard removePiece(Color c, PieceType t, Square s, int k, int a);
     Bitboard replacePiece(Color capturedColor, PieceType capturedType, Color capturerColor,
                           PieceType capturerType, Square s, int k, int a);
-    void movePiece(Color c, PieceType t, Square from, Square to, int k, int a);
+    void movePiece(Color c, PieceType t, Square from, Square to, int k, int a, UndoRecord* saveCounts = nullptr);
+    // removePiece on from and replacePiece on to in one, keys and counts included.
+    void capturePiece(Color c, PieceType t, Square from, Square to, PieceType captured, UndoRecord* saveCounts);
     int makeMove(Move m) { return makeHandler(*this, m); }
     void unmakeMove() { unmakeHandler(*this); }
     void makeNullMove();
@@ -136,3 +163,5 @@ int drawRandom();
 
 extern Board gameBoard;
 extern Board searchBoard;
+
+#include "board/primitives.h"

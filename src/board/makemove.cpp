@@ -16,118 +16,148 @@ inline void loseCastleRight(Board& b, Color c, int side) {
     b.castleRights[c][side] = 0;
 }
 
+// The steps that follow the piece's own move in the few moves that have
+// them: the promotion on the last rank, the rook's move when castling.
+template <bool crazyhouse>
+void finishSpecialMove(Board& b, Move m) {
+    const Color s = otherColor(b.sideToMove);
+    const Square f = fromSquare(m), t = toSquare(m);
+    const PieceType q = promotionOf(m);
+    if (q != noPiece) {
+        const Bitboard before = b.removePiece(s, pawn, t, 1, 1);
+        b.newlyAttacked[b.ply + 1] = b.placePiece(s, q, t, 1, 1) & ~before;
+        if constexpr (crazyhouse) b.promotedBits |= bitMask[t];
+    } else if (t == f + 16) {
+        b.movePiece(s, rook, f + 24, f + 8, 1, 1);
+    } else {
+        b.movePiece(s, rook, f - 32, f - 8, 1, 1);
+    }
+}
+
+constexpr bool isCastling(Move m) {
+    return movedPiece(m) == king && (toSquare(m) == fromSquare(m) + 16 || toSquare(m) + 16 == fromSquare(m));
+}
+
+// Everything but the pieces is brought up to date first, so that little
+// has to be kept across the pieces' moves.
 template <bool crazyhouse>
 int makeWithRules(Board& b, Move m) {
     const Color s = b.sideToMove, o = otherColor(s);
     const Square f = fromSquare(m), t = toSquare(m);
-    const PieceType p = movedPiece(m), q = promotionOf(m);
+    const PieceType p = movedPiece(m);
     const int n = b.ply;
     UndoRecord& u = b.undo[n];
 
     uint8_t capturedWasPromoted = 0;
     if constexpr (crazyhouse) {
-        if (b.promotedBits & bitMask[t]) {
-            b.promotedBits &= ~bitMask[t];
-            capturedWasPromoted = 1;
-        }
-        if (b.promotedBits & bitMask[f]) {
-            b.promotedBits &= ~bitMask[f];
-            b.promotedBits |= bitMask[t];
+        // A captured piece takes its mark off the board, a moving one takes it along.
+        if (const Bitboard marked = b.promotedBits) {
+            const Bitboard carried = marked & bitMask[f];
+            capturedWasPromoted = uint8_t((marked >> t) & 1);
+            b.promotedBits = (marked & ~bitMask[t] & ~carried) | (carried ? bitMask[t] : 0);
         }
     }
 
     std::memcpy(u.savedCastleRights, b.castleRights, sizeof u.savedCastleRights);
-    std::memcpy(u.savedAttackCount, b.attackCount, sizeof u.savedAttackCount);
     u.savedEpSquare = b.epSquare;
     u.savedKey = b.hashKey;
     if constexpr (crazyhouse) u.capturedWasPromoted = capturedWasPromoted;
-
-    // The pawn that made the double step first steps onto the square it
-    // passed, so that the capture below takes it like any other piece.
-    if (p == pawn && t == b.epSquare && f != dropSquare) {
-        Square victim = s == white ? b.epSquare - 1 : b.epSquare + 1;
-        b.movePiece(o, pawn, victim, b.epSquare, 1, 1);
-    }
-
-    const PieceType captured = b.mailbox[t];
-    u.captured = captured;
+    b.sideToMove = o;
+    b.moveHistory[n] = m;
 
     if (f == dropSquare) {
-        b.newlyAttacked[n + 1] = b.placePiece(s, p, t, 1, 1);
+        u.captured = b.mailbox[t];
         b.holdings[s][p] -= 1;
         b.materialSum -= whiteSign(s) * pieceValue[p];
         b.toggleNextHoldingKey(s, p);
-        b.toggleEpKey(b.epSquare);
-        b.toggleEpKey(noEpSquare);
+        b.hashKey ^= epKey[b.epSquare] ^ epKey[noEpSquare];
         b.epSquare = noEpSquare;
-    } else {
-        if (captured != noPiece) {
-            Bitboard before = b.removePiece(s, p, f, 1, 1);
-            b.newlyAttacked[n + 1] = ~before;
-            Bitboard after = b.replacePiece(o, captured, s, p, t, 1, 1);
-            b.newlyAttacked[n + 1] &= after;
-            if constexpr (crazyhouse) {
-                // The hand is not counted in materialSum for a capture.
-                PieceType gained = capturedWasPromoted ? pawn : captured;
-                b.holdings[s][gained] += 1;
-                b.toggleHoldingKey(s, gained);
-            }
-        } else {
-            b.movePiece(s, p, f, t, 1, 1);
+        b.newlyAttacked[n + 1] = b.placePiece(s, p, t, 1, 1, &u);
+        b.ply = n + 1;
+        return n + 1;
+    }
+
+    // An en-passant capture records the pawn it takes.
+    const bool enPassant = p == pawn && t == b.epSquare;
+    const PieceType captured = enPassant ? pawn : b.mailbox[t];
+    u.captured = captured;
+    if (captured != noPiece) {
+        if constexpr (crazyhouse) {
+            // The hand is not counted in materialSum for a capture.
+            const PieceType gained = capturedWasPromoted ? pawn : captured;
+            b.holdings[s][gained] += 1;
+            b.toggleHoldingKey(s, gained);
         }
-
-        if (q != noPiece) {
-            Bitboard before = b.removePiece(s, pawn, t, 1, 1);
-            b.newlyAttacked[n + 1] = ~before;
-            Bitboard after = b.placePiece(s, q, t, 1, 1);
-            b.newlyAttacked[n + 1] &= after;
-            if constexpr (crazyhouse) b.promotedBits |= bitMask[t];
-        }
-
-        b.toggleEpKey(b.epSquare);
-        b.epSquare = noEpSquare;
-
         if (captured == rook) {
-            Square enemyKing = b.kingSquare[o];
+            const Square enemyKing = b.kingSquare[o];
             if (t == enemyKing + 24)
                 loseCastleRight(b, o, kingSide);
             else if (t == enemyKing - 32)
                 loseCastleRight(b, o, queenSide);
         }
-
-        switch (p) {
-        case king:
-            if (t == f + 16)
-                b.movePiece(s, rook, f + 24, f + 8, 1, 1);
-            else if (t == f - 16)
-                b.movePiece(s, rook, f - 32, f - 8, 1, 1);
-            loseCastleRight(b, s, kingSide);
-            loseCastleRight(b, s, queenSide);
-            b.kingSquare[s] = t;
-            break;
-        case rook:
-            if (s == white) {
-                if (f == squareAt(0, 0)) loseCastleRight(b, white, queenSide);
-                if (f == squareAt(7, 0)) loseCastleRight(b, white, kingSide);
-            } else {
-                if (f == squareAt(0, 7)) loseCastleRight(b, black, queenSide);
-                if (f == squareAt(7, 7)) loseCastleRight(b, black, kingSide);
-            }
-            break;
-        case pawn:
-            if (t == f + 2) b.epSquare = t - 1;
-            if (f == t + 2) b.epSquare = t + 1;
-            break;
-        default: break;
-        }
-
-        b.toggleEpKey(b.epSquare);
     }
 
-    b.sideToMove = o;
-    b.moveHistory[n] = m;
+    // Rights are lost only while some are left, so most moves skip the tests.
+    const bool mayCastle = b.castleRights[s][queenSide] | b.castleRights[s][kingSide];
+    Square epSquare = noEpSquare;
+    if (p == pawn) {
+        if (t == f + 2) epSquare = t - 1;
+        if (f == t + 2) epSquare = t + 1;
+    } else if (p == king) {
+        if (mayCastle) {
+            loseCastleRight(b, s, kingSide);
+            loseCastleRight(b, s, queenSide);
+        }
+        b.kingSquare[s] = t;
+    } else if (p == rook && mayCastle) {
+        const Square queenSideCorner = s == white ? squareAt(0, 0) : squareAt(0, 7);
+        if (f == queenSideCorner) loseCastleRight(b, s, queenSide);
+        if (f == queenSideCorner + squareAt(7, 0)) loseCastleRight(b, s, kingSide);
+    }
+    b.hashKey ^= epKey[b.epSquare] ^ epKey[epSquare];
+    b.epSquare = epSquare;
+
+    // The counts are saved in the pass in which the move's first step changes
+    // them. En passant, the pawn that made the double step first steps onto
+    // the square it passed, so that the capture takes it like any other piece.
+    if (enPassant) {
+        b.movePiece(o, pawn, s == white ? t - 1 : t + 1, t, 1, 1, &u);
+        b.capturePiece(s, p, f, t, captured, nullptr);
+    } else if (captured != noPiece) {
+        b.capturePiece(s, p, f, t, captured, &u);
+    } else {
+        b.movePiece(s, p, f, t, 1, 1, &u);
+    }
+    if (promotionOf(m) != noPiece || isCastling(m)) finishSpecialMove<crazyhouse>(b, m);
     b.ply = n + 1;
     return n + 1;
+}
+
+// Before the piece goes back: the castling rook returns, a promoted piece
+// becomes the pawn again, and the crazyhouse mark of a promoted piece goes
+// back with it.
+template <bool crazyhouse>
+void unmakeSpecialSteps(Board& b, Move m) {
+    const Color s = b.sideToMove;
+    const Square f = fromSquare(m), t = toSquare(m);
+    const PieceType q = promotionOf(m);
+    if (isCastling(m)) {
+        if (t == f + 16)
+            b.movePiece(s, rook, f + 8, f + 24, 0, 0);
+        else
+            b.movePiece(s, rook, f - 8, f - 32, 0, 0);
+    }
+    if (q != noPiece) {
+        b.removePiece(s, q, t, 0, 0);
+        b.placePiece(s, pawn, t, 0, 0);
+        if constexpr (crazyhouse) b.promotedBits &= ~bitMask[t];
+    }
+    if constexpr (crazyhouse) {
+        if (b.promotedBits & bitMask[t]) {
+            b.promotedBits &= ~bitMask[t];
+            b.promotedBits |= bitMask[f];
+        }
+    }
 }
 
 // Puts the pieces back with neither key nor attack work; the counts, rights,
@@ -135,72 +165,46 @@ int makeWithRules(Board& b, Move m) {
 template <bool crazyhouse>
 void unmakeWithRules(Board& b) {
     const int n = b.ply - 1;
-    b.ply = n;
-    b.sideToMove = otherColor(b.sideToMove);
-    const Color s = b.sideToMove, o = otherColor(s);
+    const Color s = otherColor(b.sideToMove), o = b.sideToMove;
     const Move m = b.moveHistory[n];
     const Square f = fromSquare(m), t = toSquare(m);
-    const PieceType p = movedPiece(m), q = promotionOf(m);
+    const PieceType p = movedPiece(m);
     const UndoRecord& u = b.undo[n];
-
-    if (f == dropSquare) {
-        b.removePiece(s, p, t, 0, 0);
-        b.holdings[s][p] += 1;
-        b.materialSum += whiteSign(s) * pieceValue[p];
-        b.epSquare = u.savedEpSquare;
-        b.hashKey = u.savedKey;
-        std::memcpy(b.attackCount, u.savedAttackCount, sizeof b.attackCount);
-        return;
-    }
-
-    if (p == king) {
-        if (t == f + 16)
-            b.movePiece(s, rook, f + 8, f + 24, 0, 0);
-        else if (t == f - 16)
-            b.movePiece(s, rook, f - 8, f - 32, 0, 0);
-        b.kingSquare[s] = f;
-    }
-
-    if (q != noPiece) {
-        b.removePiece(s, q, t, 0, 0);
-        b.placePiece(s, pawn, t, 0, 0);
-        if constexpr (crazyhouse) b.promotedBits &= ~bitMask[t];
-    }
-
-    if constexpr (crazyhouse) {
-        if (b.promotedBits & bitMask[t]) {
-            b.promotedBits &= ~bitMask[t];
-            b.promotedBits |= bitMask[f];
-        }
-    }
-
-    if (u.captured != noPiece) {
-        b.replacePiece(s, p, o, u.captured, t, 0, 0);
-        b.placePiece(s, p, f, 0, 0);
-        if constexpr (crazyhouse) {
-            if (u.capturedWasPromoted) {
-                b.holdings[s][pawn] -= 1;
-                b.promotedBits |= bitMask[t];
-            } else {
-                b.holdings[s][u.captured] -= 1;
-            }
-        }
-    } else {
-        b.movePiece(s, p, t, f, 0, 0);
-    }
-
+    b.ply = n;
+    b.sideToMove = s;
+    // A drop leaves the castling rights as they were saved.
     std::memcpy(b.attackCount, u.savedAttackCount, sizeof b.attackCount);
     std::memcpy(b.castleRights, u.savedCastleRights, sizeof b.castleRights);
     b.epSquare = u.savedEpSquare;
     b.hashKey = u.savedKey;
 
-    // The captured pawn went back onto the square it had passed; it belongs behind it.
-    if (u.captured == pawn && b.epSquare == t) {
-        if (s == white)
-            b.movePiece(black, pawn, b.epSquare, b.epSquare - 1, 0, 0);
-        else
-            b.movePiece(white, pawn, b.epSquare, b.epSquare + 1, 0, 0);
+    if (f == dropSquare) {
+        b.removePiece(s, p, t, 0, 0);
+        b.holdings[s][p] += 1;
+        b.materialSum += whiteSign(s) * pieceValue[p];
+        return;
     }
+
+    if (p == king) b.kingSquare[s] = f;
+    if (promotionOf(m) != noPiece || isCastling(m) || (crazyhouse && b.promotedBits)) unmakeSpecialSteps<crazyhouse>(b, m);
+
+    const PieceType captured = u.captured;
+    if (captured == noPiece) {
+        b.movePiece(s, p, t, f, 0, 0);
+        return;
+    }
+    b.replacePiece(s, p, o, captured, t, 0, 0);
+    b.placePiece(s, p, f, 0, 0);
+    if constexpr (crazyhouse) {
+        if (u.capturedWasPromoted) {
+            b.holdings[s][pawn] -= 1;
+            b.promotedBits |= bitMask[t];
+        } else {
+            b.holdings[s][captured] -= 1;
+        }
+    }
+    // The captured pawn went back onto the square it had passed; it belongs behind it.
+    if (captured == pawn && b.epSquare == t) b.movePiece(o, pawn, t, s == white ? t - 1 : t + 1, 0, 0);
 }
 
 static_assert(sizeof(UndoRecord::savedCastleRights) == sizeof(Board::castleRights));
