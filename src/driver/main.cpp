@@ -6,23 +6,27 @@
 #include "testmodes/perft.h"
 #include "testmodes/testmodes.h"
 
+namespace {
+
+// The modes named by the first argument; each runs after the whole start-up
+// and its status is the program's.
+struct Mode {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Mode modes[] = {
+    {"test", runTestMode}, {"speedtest", runSpeedTest}, {"perft", runPerft}, {"bench", runBench}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const char* mode = argc > 1 ? argv[1] : "";
-    if (!strcmp(mode, "perft")) {
-        startUp();
-        return runPerft(argc, argv);
-    }
-    if (!strcmp(mode, "bench")) {
-        startUp();
-        return runBench(argc, argv);
-    }
-    if (!strcmp(mode, "test")) {
-        startUp();
-        return runTestMode(argc, argv);
-    }
-    if (!strcmp(mode, "speedtest")) {
-        startUp();
-        return runSpeedTest(argc, argv);
+    const char* first = argc > 1 ? argv[1] : "";
+    for (const Mode& mode : modes) {
+        if (!strcmp(first, mode.name)) {
+            startUp();
+            return mode.run(argc, argv);
+        }
     }
     startUp();
     quitOnInputEnd = 1;
