@@ -40,6 +40,8 @@ extern int pondering;
 
 // Milliseconds allowed for the current turn.
 extern double timeLimit;
+// The limit that is none: analysis, fixed depths, pondering, the idle loop.
+constexpr double unlimitedMs = 100000000;
 // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
 extern double fixedMoveMs;
 

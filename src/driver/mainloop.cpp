@@ -11,8 +11,6 @@
 
 // How long the opponent may think in bughouse before the partner is asked to sit.
 constexpr double stallingMs = 10000;
-// The time limit outside the engine's own searches: far beyond any game.
-constexpr double idleTimeLimit = 100000000;
 
 void mainLoopDuties() {
     if (xboardMode && !gameInProgress && !havePartner && !analyzeMode && !gameEndSent) {
@@ -47,7 +45,7 @@ void mainLoopDuties() {
             askedPartnerToSit = 1;
             output("tellics ptell sit (my opponent is waiting for something)\n");
         }
-        timeLimit = idleTimeLimit;
+        timeLimit = unlimitedMs;
     } else if (gameBoard.ply != 1 && ponderOn && !analyzeMode) {
         ponder();
     }

@@ -19,7 +19,7 @@ void ponder() {
     searchBoard.setInCheckAt(0);
     stopSearch = 0;
     rootIteration = 1;
-    timeLimit = 100000000;
+    timeLimit = unlimitedMs;
 
     Move moves[moveListSize];
     int ponderScores[moveListSize];

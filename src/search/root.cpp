@@ -29,8 +29,6 @@ int rootMoveCount = 0;
 // "st" fixes the turn's time: nothing the search finds stretches it.
 bool timeIsFixed() { return fixedMoveMs > 0 && !analyzeMode; }
 
-// No limit: analysis, fixed depths and pondering.
-constexpr double unlimitedMs = 100000000;
 constexpr double bughouseMoveMs = 100;
 // Thinking lines closer together than this (in centiseconds) are left out.
 constexpr int minLineGap = 2;

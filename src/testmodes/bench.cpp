@@ -18,6 +18,7 @@
 #include "notation/notation.h"
 #include "search/search.h"
 #include "tables/tt.h"
+#include "testmodes/arguments.h"
 
 namespace {
 
@@ -76,14 +77,6 @@ const BenchPosition benchPositions[] = {
      "d2d4 d7d5 c2c4 c7c6 c4d5 c6d5 c1f4 h7h5 g1f3 b8d7 b1d2 d8b6 d1c2 b6c6 c2c1 e7e6", "[RPP][Nnb]", 0,
      1},
 };
-
-// A whole number from 1 to maxBenchDepth, or 0.
-int readDepth(const char* text) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < 1 || value > maxBenchDepth) return 0;
-    return int(value);
-}
 
 // Lines typed or piped in during the bench must not reach the interpreter:
 // a command there could stop the search or change a table under it.
@@ -172,26 +165,20 @@ RootResult searchFixedDepth(int depth) {
     return result;
 }
 
-int fail(const char* format, const char* detail) {
-    std::fprintf(stderr, format, detail);
-    std::fputc('\n', stderr);
-    return 2;
-}
-
 }  // namespace
 
 int runBench(int argc, char** argv) {
-    if (argc > 3) return fail("bench: unexpected argument \"%s\" (usage: korvalein bench [DEPTH])", argv[3]);
+    if (argc > 3) return refuseArguments("bench: unexpected argument \"%s\" (usage: korvalein bench [DEPTH])", argv[3]);
     int depth = defaultBenchDepth;
     if (argc == 3) {
-        depth = readDepth(argv[2]);
-        if (!depth) return fail("bench: depth must be a whole number from 1 to 20, not \"%s\"", argv[2]);
+        depth = readDepthArgument(argv[2], maxBenchDepth);
+        if (!depth) return refuseArguments("bench: depth must be a whole number from 1 to 20, not \"%s\"", argv[2]);
     }
 
     const LineHandler savedHandler = lineHandler;
     const double savedTimeLimit = timeLimit;
     lineHandler = ignoreLine;
-    timeLimit = 1e8;
+    timeLimit = unlimitedMs;
 
     int status = 0;
     uint64_t totalNodes = 0;

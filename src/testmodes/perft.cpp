@@ -13,24 +13,11 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "testmodes/arguments.h"
 
 namespace {
 
 constexpr int maxPerftDepth = 10;
-
-// A whole number from 1 to maxPerftDepth, or 0.
-int readDepth(const char* text) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < 1 || value > maxPerftDepth) return 0;
-    return int(value);
-}
-
-int fail(const char* format, const char* detail) {
-    std::fprintf(stderr, format, detail);
-    std::fputc('\n', stderr);
-    return 2;
-}
 
 // Own pieces that stand alone between the king and an enemy slider.
 Bitboard pinnedPieces(const Board& b) {
@@ -119,11 +106,11 @@ uint64_t perft(Board& b, int depth) { return depth < 1 ? 1 : perftBelowRoot(b, d
 
 int runPerft(int argc, char** argv) {
     if (argc < 3)
-        return fail("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] "
+        return refuseArguments("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] "
                     "[moves] [MOVE ...])%s",
                     "");
-    const int depth = readDepth(argv[2]);
-    if (!depth) return fail("perft: depth must be a whole number from 1 to 10, not \"%s\"", argv[2]);
+    const int depth = readDepthArgument(argv[2], maxPerftDepth);
+    if (!depth) return refuseArguments("perft: depth must be a whole number from 1 to 10, not \"%s\"", argv[2]);
     int next = 3;
     bool bughouse = false;
     bool variantNamed = false;
@@ -139,7 +126,7 @@ int runPerft(int argc, char** argv) {
     crazyhouseMode = bughouse ? 0 : 1;
 
     if (next < argc && !std::strcmp(argv[next], "fen")) {
-        if (const char* fault = setUpFen(argc, argv, ++next)) return fail("perft: illegal FEN: %s", fault);
+        if (const char* fault = setUpFen(argc, argv, ++next)) return refuseArguments("perft: illegal FEN: %s", fault);
         variantNamed = true;
     }
     if (next < argc && !std::strcmp(argv[next], "moves")) {
@@ -148,12 +135,12 @@ int runPerft(int argc, char** argv) {
     }
 
     for (int first = next; next < argc; ++next) {
-        if (gameBoard.ply >= maxGamePly) return fail("perft: too many moves at \"%s\"", argv[next]);
+        if (gameBoard.ply >= maxGamePly) return refuseArguments("perft: too many moves at \"%s\"", argv[next]);
         Move m = textToMove(gameBoard, argv[next]);
         if (!isLegalMove(gameBoard, m)) {
             if (next == first && !variantNamed)
-                return fail("perft: \"%s\" is neither a variant (crazyhouse, bughouse) nor a legal move", argv[next]);
-            return fail("perft: illegal move \"%s\"", argv[next]);
+                return refuseArguments("perft: \"%s\" is neither a variant (crazyhouse, bughouse) nor a legal move", argv[next]);
+            return refuseArguments("perft: illegal move \"%s\"", argv[next]);
         }
         gameBoard.makeMove(m);
     }
