@@ -36,6 +36,15 @@ TEST(Playing, FixedDepthStopsBeforeItsIteration) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+TEST(Playing, ADepthThatStopsBeforeAnySearchStillMoves) {
+    // "sd 1" ends the search before its first iteration: the first legal
+    // move stands in, where no move at all would leave the engine thinking.
+    EngineSession engine;
+    EXPECT_EQ(engineReply(engine, {"xboard", "new", "variant crazyhouse", "sd 1", "force"}, {"e2e4"}).size(), 4u);
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
 TEST(Playing, ASingleLegalMoveIsPlayedAtOnce) {
     // After Qh5+ only g7-g6 saves Black; nothing is searched or reported.
     EngineSession engine;
