@@ -9,6 +9,9 @@
 // Score of the position for the side to move.
 int eval(const Board& b);
 
+// The modern search's evaluation, for the side to move.
+int evaluateModern(const Board& b);
+
 // The terms, each from White's point of view.
 int centreControl(const Board& b);
 int kingDanger(const Board& b, Color c);  // danger to c's king, never negative
