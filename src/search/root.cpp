@@ -25,6 +25,12 @@ int gameStartClock = 0;
 namespace {
 
 int rootMoveCount = 0;
+// Today's interfaces take the last thinking line for a search's result, so
+// its final line is owed until a thinking line for it is out.
+bool lineOwed = false;
+// The iteration that found the root line: after the loop rootIteration names
+// the next one, which today's interfaces would take for the depth searched.
+int lineIteration = 0;
 
 // "st" fixes the turn's time: nothing the search finds stretches it.
 bool timeIsFixed() { return fixedMoveMs > 0 && !analyzeMode; }
@@ -46,6 +52,7 @@ void takeRootLine(Move m) {
     pvTable[1][0] = m;
     for (int i = 0; i < pvLength[1]; ++i) pvTable[1][i + 1] = pvTable[2][i];
     pvLength[0] = pvLength[1] + 1;
+    lineIteration = rootIteration;
 }
 
 std::string_view face(int score) {
@@ -54,6 +61,48 @@ std::string_view face(int score) {
     if (score > -140) return ":-|";
     if (score > -500) return ":-(";
     return ":-((";
+}
+
+// "sd": the old protocol stops before the limit's iteration, today's
+// interfaces mean the depth they ask for.
+bool depthLimitReached(int iteration) {
+    if (searchDepthLimit == 0) return false;
+    return protocolVersion >= 2 ? iteration > searchDepthLimit : iteration >= searchDepthLimit;
+}
+
+// Makes the moves of the root line on the search board, for their notation,
+// and writes their text; the caller takes the returned number back.
+int makeRootLine(char* line, size_t size) {
+    Board& b = searchBoard;
+    line[0] = 0;
+    char text[8];
+    int shown = 0;
+    for (; shown < pvLength[0]; ++shown) {
+        const Move m = pvTable[1][shown];
+        moveToText(m, text);
+        b.makeMove(m);
+        snprintf(line + strlen(line), size - strlen(line), "%s ", text);
+        if (shown == shownPvMoves - 1) {
+            snprintf(line + strlen(line), size - strlen(line), " ..");
+            return shown + 1;
+        }
+    }
+    return shown;
+}
+
+// The thinking line of the root line and score.
+void postThinkingLine(int score, long long now) {
+    char moves[256];
+    const int shown = makeRootLine(moves, sizeof moves);
+    for (int i = 0; i < shown; ++i) searchBoard.unmakeMove();
+    const long long since = protocolVersion >= 2 ? searchStartMs : lastLineMs;
+    char line[320];
+    const int depth = protocolVersion >= 2 ? lineIteration : rootIteration;
+    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, searchCount}, moves, shown);
+    output(line);
+    // Interfaces of today's protocol read lines up to a line feed only.
+    output(analyzeMode && now - lastLineMs < 200 && protocolVersion < 2 ? "\r" : "\n");
+    lineOwed = false;
 }
 
 // The learned value of the position after a root move, which also buys or
@@ -140,29 +189,15 @@ int searchRootMove(Move m, int depth, int best) {
 void printThinking(int score) {
     Board& b = searchBoard;
     const long long now = nowMs();
-    const int centiseconds = int((now - lastLineMs) / 10);
-    if (centiseconds < minLineGap && !analyzeMode) return;
-
-    char line[256] = "";
-    char text[8];
-    int shown = 0;
-    for (; shown < pvLength[0]; ++shown) {
-        const Move m = pvTable[1][shown];
-        moveToText(m, text);
-        b.makeMove(m);
-        snprintf(line + strlen(line), sizeof line - strlen(line), "%s ", text);
-        if (shown == shownPvMoves - 1) {
-            snprintf(line + strlen(line), sizeof line - strlen(line), " ..");
-            ++shown;
-            break;
-        }
-    }
+    if ((now - lastLineMs) / 10 < minLineGap && !analyzeMode) return;
 
     if (crazyhouseMode && stopSearch) {
         if (score > mateBound) {
             if (score < 29950 && xboardMode)
                 outputf("\ntellics kibitz Mate in %d moves or less ! \n", (mateScore - score) / 10);
         } else {
+            char line[256];
+            const int shown = makeRootLine(line, sizeof line);
             const std::string_view mood = face(score);
             if (advantagePly == 0 && (mood == ":-))" || mood == ":-((")) {
                 advantagePly = mood == ":-))" ? gameBoard.ply : -gameBoard.ply;
@@ -174,17 +209,11 @@ void printThinking(int score) {
             evalBreakdown(b, terms, sizeof terms);
             output(terms);
             output("\n");
+            for (int i = 0; i < shown; ++i) b.unmakeMove();
         }
     } else if (postThinking) {
-        for (int missing = shown; missing < shownPvMoves; ++missing)
-            snprintf(line + strlen(line), sizeof line - strlen(line), "     ");
-        outputf("%3d  %6d  %5d %8u ", rootIteration, score, centiseconds, searchCount);
-        output(line);
-        // Interfaces of today's protocol read lines up to a line feed only.
-        output(analyzeMode && now - lastLineMs < 200 && protocolVersion < 2 ? "\r" : "\n");
+        postThinkingLine(score, now);
     }
-
-    for (int i = 0; i < shown; ++i) b.unmakeMove();
     lastLineMs = lastStatusMs = now;
 }
 
@@ -215,6 +244,8 @@ void printStatusReply() {
 void rootSearch(int maxIteration, Move& move, int& score) {
     Board& b = searchBoard;
     searchStartMs = lastLineMs = nowMs();
+    lineIteration = 0;
+    pvLength[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
     score = -fullWindow;
     int bestSoFar = -fullWindow;
@@ -257,7 +288,9 @@ void rootSearch(int maxIteration, Move& move, int& score) {
             firstAlreadySearched = true;
             char text[8];
             moveToText(entry.move, text);
-            if (postThinking) outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration, score, 0, text);
+            if (postThinking)
+                outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration,
+                        protocolVersion >= 2 ? interfaceScore(score) : score, 0, text);
         } else {
             score = entry.score;
         }
@@ -266,13 +299,15 @@ void rootSearch(int maxIteration, Move& move, int& score) {
     if (!analyzeMode) ttStore(b, 32, noMove, -ratingDiff, -fullWindow, fullWindow);
     allocateTime();
 
+    bool depthLimited = false;
     for (rootIteration = firstIteration;; ++rootIteration) {
         if (rootIteration >= maxIteration && !engineSitting) break;
         rootMoveIndex = 0;
         if (crazyhouseMode && score <= noStandPatScore && rootIteration > 5 && !timeIsFixed()) timeLimit *= 2;
-        if ((timeIsUp(gameBoard) && rootIteration >= 2) ||
-            (searchDepthLimit != 0 && rootIteration >= searchDepthLimit)) {
+        const bool atDepthLimit = depthLimitReached(rootIteration);
+        if ((timeIsUp(gameBoard) && rootIteration >= 2) || atDepthLimit) {
             if (!engineSitting) {
+                depthLimited = atDepthLimit;
                 stopSearch = 1;
                 break;
             }
@@ -324,7 +359,11 @@ void rootSearch(int maxIteration, Move& move, int& score) {
     if (!isMove(move)) move = moves[0];
 
     if (!keepWaiting && !analyzeMode && !forceMode) {
+        // Today's protocol: however short the search, its last line comes,
+        // with the time and nodes of the whole search.
+        lineOwed = protocolVersion >= 2 && lineIteration > 0;
         printThinking(score);
+        if (lineOwed && postThinking) postThinkingLine(score, nowMs());
         const long long end = nowMs();
         char text[8];
         moveToText(move, text);
@@ -336,5 +375,7 @@ void rootSearch(int maxIteration, Move& move, int& score) {
         output("\n\n");
         totalThinkMs += end - searchStartMs;
     }
-    if ((analyzeMode || forceMode) && rootIteration >= maxIterations) waitForInput();
+    // Analysis that has gone as deep as it may waits for the next command
+    // rather than repeat the same search.
+    if ((analyzeMode || forceMode) && (rootIteration >= maxIterations || depthLimited)) waitForInput();
 }

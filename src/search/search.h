@@ -3,6 +3,7 @@
 // the move tests that decide where depth is spent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
@@ -66,6 +67,19 @@ int searchFirstRootMove(Move m, int depth, int previous);
 int searchRootMove(Move m, int depth, int best);
 void allocateTime();
 void printThinking(int score);
+// The numbers of a thinking line; the time is the protocol's (see
+// formatThinkingLine).
+struct ThinkingNumbers {
+    int depth;
+    int score;
+    long long centiseconds;
+    uint32_t nodes;
+};
+// Under today's protocol mates read as 100000 + N moves and -100000 - N.
+int interfaceScore(int score);
+// One thinking line without its ending: "depth score time nodes moves", the
+// score as the interface's protocol reads it; `shownMoves` of the moves.
+void formatThinkingLine(char* out, size_t size, const ThinkingNumbers& n, const char* moves, int shownMoves);
 void printSearchStatus();
 // The analysis status for the interface's ".": "stat01: time nodes ply
 // mvleft mvtot mvname" of the search in progress or the last one.

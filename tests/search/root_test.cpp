@@ -74,3 +74,17 @@ TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
     }
     xboardMode = 0;
 }
+
+TEST(ThinkingScore, MatesReadAsMovesForTodaysInterfaces) {
+    struct Case {
+        int engine, interface;
+    };
+    const Case cases[] = {
+        {29990, 100001},  {29980, 100002}, {20010, 100999},  // mate in 1, in 2, the farthest
+        {-29990, -100001}, {-29980, -100002},
+        {-29790, -100021},                                    // a bughouse hand bonus reads as farther
+        {20000, 20000},   {-20000, -20000}, {44, 44},         // not mates
+        {-32000, -32000},                                     // nothing searched
+    };
+    for (const Case& c : cases) EXPECT_EQ(interfaceScore(c.engine), c.interface) << c.engine;
+}

@@ -1,0 +1,174 @@
+// Thinking lines and depth limits as each protocol reads them, end to end:
+// today's interfaces get the depth they asked for, the time since the search
+// began, mates as 100000 + N and always the search's last line; the old
+// protocol keeps its own conventions.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int moveTimeoutMs = 20000;
+
+const Lines todaysProtocol = {"xboard", "protover 2", "accepted done", "new", "variant crazyhouse", "force"};
+const Lines oldProtocol = {"xboard", "new", "variant crazyhouse", "force"};
+
+struct Thinking {
+    int depth;
+    int score;
+    long long centiseconds;
+    long long nodes;
+    std::string moves;
+};
+
+// "depth score time nodes moves": four numbers, then the moves.
+bool parseThinking(const std::string& line, Thinking& t) {
+    static const std::regex thinking(R"(^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)(.*)$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, thinking)) return false;
+    t = {std::stoi(m[1]), std::stoi(m[2]), std::stoll(m[3]), std::stoll(m[4]), m[5]};
+    return true;
+}
+
+struct Search {
+    std::vector<Thinking> lines;
+    std::string report;  // the "Found move" line
+    long long ticks = -1;  // the report's milliseconds used
+    std::string move;
+};
+
+// Sends the lines and "go", and reads everything up to the engine's move.
+Search searchAfter(EngineSession& engine, const Lines& setup, const Lines& more) {
+    for (const auto& line : setup) engine.send(line);
+    for (const auto& line : more) engine.send(line);
+    engine.send("go");
+    Search s;
+    for (std::string line; engine.readLine(line, moveTimeoutMs);) {
+        Thinking t;
+        if (line.rfind("move ", 0) == 0) {
+            s.move = line.substr(5);
+            break;
+        }
+        if (line.rfind("Found move: ", 0) == 0) s.report = line;
+        const size_t used = line.find("Clock Ticks Used (in Thousands): ");
+        if (used != std::string::npos) s.ticks = std::stoll(line.substr(used + 33));
+        if (parseThinking(line, t)) s.lines.push_back(t);
+    }
+    return s;
+}
+
+void finish(EngineSession& engine) {
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+}  // namespace
+
+TEST(ThinkingLines, TodaysDepthLimitIsTheDepthSearchedAndReported) {
+    // Even the shortest search, over in a few milliseconds, posts its line.
+    for (const int depth : {1, 2, 5}) {
+        SCOPED_TRACE(depth);
+        EngineSession engine;
+        const Search s = searchAfter(engine, todaysProtocol, {"sd " + std::to_string(depth), "e2e4"});
+        ASSERT_FALSE(s.lines.empty()) << engine.transcript;
+        for (const Thinking& t : s.lines) EXPECT_LE(t.depth, depth) << engine.transcript;
+        const Thinking& last = s.lines.back();
+        EXPECT_EQ(last.depth, depth) << engine.transcript;
+        EXPECT_GT(last.score, -1000) << engine.transcript;
+        EXPECT_GT(last.nodes, 0);
+        EXPECT_EQ(last.moves.substr(1, 4), s.move) << engine.transcript;
+        EXPECT_NE(s.report.find(" fply: " + std::to_string(depth) + " "), std::string::npos) << s.report;
+        finish(engine);
+    }
+}
+
+TEST(ThinkingLines, TheOldProtocolStopsBeforeTheLimitsIteration) {
+    // "sd 1" there ends the search before it starts, and quick lines stay
+    // unshown.
+    EngineSession engine;
+    const Search s = searchAfter(engine, oldProtocol, {"sd 1", "e2e4"});
+    EXPECT_TRUE(s.lines.empty()) << engine.transcript;
+    EXPECT_NE(s.report.find(" -32000 fply: 0 "), std::string::npos) << s.report;
+    finish(engine);
+}
+
+TEST(ThinkingLines, MatesReadAsMovesToMateUnderTodaysProtocol) {
+    struct MateCase {
+        const char* fen;
+        const char* move;  // nullptr: more than one mates as fast
+        int today;   // the last line's score under today's protocol
+        int engine;  // the engine's own score, which the old protocol shows
+    };
+    const MateCase cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7[] w - - 0 1", "a1a8", 100001, 29990},
+        {"7k/8/5K2/8/8/8/8/R7[] w - - 0 1", nullptr, 100002, 29980},
+        // Whatever Black plays, Ra8 mates.
+        {"7k/8/6K1/1p6/8/8/8/R7[] b - - 0 1", "b5b4", -100001, -29990},
+    };
+    for (const MateCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        for (const bool today : {true, false}) {
+            EngineSession engine;
+            const Search s = searchAfter(engine, today ? todaysProtocol : oldProtocol,
+                                         {std::string("setboard ") + c.fen});
+            if (c.move) {
+                EXPECT_EQ(s.move, c.move) << engine.transcript;
+            }
+            char score[16];
+            std::snprintf(score, sizeof score, " %+d ", c.engine);
+            EXPECT_NE(s.report.find(score), std::string::npos) << s.report;
+            for (const Thinking& t : s.lines) EXPECT_EQ(t.score, today ? c.today : c.engine) << engine.transcript;
+            if (today) {
+                EXPECT_FALSE(s.lines.empty()) << engine.transcript;
+            }
+            finish(engine);
+        }
+    }
+}
+
+TEST(ThinkingLines, TodaysTimeCountsFromTheSearchsStart) {
+    EngineSession engine;
+    const Search s = searchAfter(engine, todaysProtocol, {"st 1", "e2e4"});
+    ASSERT_FALSE(s.lines.empty()) << engine.transcript;
+    ASSERT_GE(s.ticks, 0) << engine.transcript;
+    for (size_t i = 1; i < s.lines.size(); ++i) {
+        EXPECT_GE(s.lines[i].centiseconds, s.lines[i - 1].centiseconds) << engine.transcript;
+        EXPECT_GE(s.lines[i].nodes, s.lines[i - 1].nodes) << engine.transcript;
+    }
+    // The last line comes as the search ends, with its whole time.
+    const long long last = s.lines.back().centiseconds * 10;
+    EXPECT_LE(last, s.ticks) << engine.transcript;
+    EXPECT_GE(last + 200, s.ticks) << engine.transcript;
+    finish(engine);
+}
+
+TEST(ThinkingLines, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
+    // Restarted every few milliseconds, it filled the output with thousands
+    // of lines a second.
+    for (const bool today : {true, false}) {
+        SCOPED_TRACE(today ? "today's protocol" : "old protocol");
+        Lines lines = today ? todaysProtocol : oldProtocol;
+        for (const char* line : {"sd 3", "analyze", today ? "usermove e2e4" : "e2e4", "exit", "quit"})
+            lines.push_back(line);
+        EngineOptions options;
+        options.lineDelayMs = 300;
+        const EngineRun run = runEngine(lines, options);
+        EXPECT_EQ(run.exitStatus, 0);
+        // Each search posts a line or two per iteration, old lines ending
+        // in carriage returns; two searches make a few dozen at most.
+        int pieces = 0;
+        for (const char c : run.out) pieces += c == '\n' || c == '\r';
+        EXPECT_LT(pieces, 120) << run.out;
+        // The move started a new search, of the new position: Black's moves.
+        static const std::regex blackLine(R"((^|[\r\n])\s*\d+\s+-?\d+\s+\d+\s+\d+\s+[a-h][78])");
+        EXPECT_TRUE(std::regex_search(run.out, blackLine)) << run.out;
+    }
+}
