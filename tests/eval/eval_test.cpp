@@ -4,6 +4,7 @@
 
 #include "common/flags.h"
 #include "eval/eval.h"
+#include "eval/fixture.h"
 #include "eval/values.h"
 #include "movegen/movegen.h"
 #include "support/board_check.h"
@@ -17,17 +18,7 @@ std::string breakdown(Board& b) {
     return text;
 }
 
-class EvalTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        initEngineTables();
-        partnerSitting = partnerSaidGo = 0;
-    }
-    void TearDown() override {
-        crazyhouseMode = 1;
-        partnerSitting = partnerSaidGo = 0;
-    }
-};
+using EvalTest = EvalFixture;
 
 }  // namespace
 

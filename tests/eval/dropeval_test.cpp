@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/flags.h"
+#include "eval/dropterms.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "notation/notation.h"
+#include "eval/fixture.h"
+#include "support/positions.h"
+
+namespace {
+
+using DropEvalTest = EvalFixture;
+
+int weighted(const Board& b, const std::array<int32_t, dropTermCount>& weights) {
+    int32_t terms[dropTermCount];
+    dropTerms(b, terms);
+    int32_t sum = 0;
+    for (int t = 0; t < dropTermCount; ++t) sum += weights[t] * terms[t];
+    return (b.sideToMove == white ? 1 : -1) * (sum / dropWeightScale);
+}
+
+// Random legal games in both variants, calling check at every position.
+template <class Check>
+void walkRandomGames(Check check) {
+    for (int bughouse = 0; bughouse < 2; ++bughouse) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            startGame(gameBoard, bughouse);
+            seedRandom(seed);
+            // Bughouse hands as a partner's board might fill them.
+            if (bughouse) {
+                gameBoard.setHoldingCount(white, knight, int(seed % 3));
+                gameBoard.setHoldingCount(black, queen, int(seed % 2));
+                gameBoard.setHoldingCount(black, pawn, int(seed % 4));
+                partnerSitting = seed % 3 == 0;
+                partnerSaidGo = seed % 3 == 1;
+            }
+            for (int ply = 0; ply < 160; ++ply) {
+                Move moves[moveListSize];
+                const int n = legalMoves(gameBoard, moves);
+                if (n == 0) break;
+                gameBoard.makeMove(moves[drawRandom() % n]);
+                SCOPED_TRACE("bughouse " + std::to_string(bughouse) + " seed " + std::to_string(seed) + " ply " +
+                             std::to_string(ply));
+                check(gameBoard);
+            }
+        }
+    }
+}
+
+// The piece list of b for setupPosition, or of its mirror image: colours
+// swapped and ranks reversed.
+std::string pieceList(const Board& b, bool mirrored) {
+    std::string pieces;
+    for (Square s = 0; s < 64; ++s) {
+        if (b.mailbox[s] == noPiece) continue;
+        const bool whitePiece = ((b.colorBits[white] >> s) & 1) != mirrored;
+        const char letter = pieceToChar(b.mailbox[s]);
+        pieces += char(whitePiece ? letter : letter - 'A' + 'a');
+        pieces += char('a' + fileOf(s));
+        pieces += char('1' + (mirrored ? 7 - rankOf(s) : rankOf(s)));
+        pieces += ' ';
+    }
+    return pieces;
+}
+
+// The position of b set up afresh, mirrored or not, hands included.
+void setUpCopy(const Board& b, Board& copy, bool mirrored) {
+    setupPosition(copy, pieceList(b, mirrored), mirrored ? otherColor(b.sideToMove) : b.sideToMove, !crazyhouseMode);
+    for (Color c : {white, black})
+        for (PieceType t = pawn; t <= queen; ++t) copy.setHoldingCount(mirrored ? otherColor(c) : c, t, b.holdings[c][t]);
+}
+
+}  // namespace
+
+// The tuner's model is the evaluation: the weighted terms give its score,
+// and the hand-set weights give the classic evaluation's.
+TEST_F(DropEvalTest, WeightedTermsAreTheScore) {
+    walkRandomGames([](const Board& b) {
+        ASSERT_EQ(weighted(b, dropWeights), evaluateModern(b));
+        ASSERT_EQ(weighted(b, dropInitialWeights), eval(b));
+    });
+}
+
+// Swapping the colours and mirroring the board changes no score and turns
+// every term, counted from White's side, into its negation.
+TEST_F(DropEvalTest, MirroredPositionScoresTheSame) {
+    static Board mirror;
+    walkRandomGames([](const Board& b) {
+        // Both set up the same way, so that both lose the castling rights
+        // and promotion marks alike.
+        Board& original = searchBoard;
+        setUpCopy(b, original, false);
+        setUpCopy(b, mirror, true);
+        int32_t terms[dropTermCount], mirrored[dropTermCount];
+        dropTerms(original, terms);
+        dropTerms(mirror, mirrored);
+        // The classic king danger visits the zone in square order, which
+        // runs away from White's king and toward Black's: it alone differs.
+        int32_t sum = 0, mirroredSum = 0;
+        for (int t = 0; t < dropTermCount; ++t) {
+            if (t == classicKingDanger) continue;
+            ASSERT_EQ(mirrored[t], -terms[t]) << dropTermName(t);
+            sum += dropWeights[t] * terms[t];
+            mirroredSum += dropWeights[t] * mirrored[t];
+        }
+        ASSERT_EQ(mirroredSum, -sum);
+    });
+}
+
+// King terms counted by hand in small positions.
+TEST_F(DropEvalTest, KingTermsByHand) {
+    struct Case {
+        const char* pieces;
+        const char* blackHand;  // piece letters
+        DropTerm term;
+        int count;
+    };
+    const Case cases[] = {
+        // Only e2 of g1's knight squares is free of White's pawns.
+        {"Kg1 Pf2 Pg2 Ph2 ke8", "n", knightDropChecks, -1},
+        {"Kg1 Pf2 Pg2 Ph2 ke8", "", knightDropChecks, 0},
+        {"Kg1 Pf2 Pg2 Ph2 ke8", "", shieldNear, 3},
+        {"Kg1 Pf2 Pg3 Ph2 ke8", "", shieldFar, 1},
+        // Black's king has no pawn of its own on d to f, and no pawn at all on d and e.
+        {"Kg1 Pf2 Pg2 Ph2 ke8", "", ownFileOpen, -3},
+        {"Kg1 Pf2 Pg2 Ph2 ke8", "", fileOpen, -2},
+        // A queen drop on g2 next to the king, supported by the bishop on b7.
+        {"Kg1 Pf2 Ph2 ke8 bb7", "q", contactDropChecks, -2},  // and on h1 behind it
+        {"Kg1 Pf2 Ph2 ke8 bb7", "", contactDropChecks, 0},
+        // A pawn checks from f2 or h2 only where it is supported as often as
+        // attacked: f2 by the bishop on c5, against the king.
+        {"Kg1 Ph2 ke8 bb7", "p", pawnDropChecks, 0},
+        {"Kg1 ke8 bc5", "p", pawnDropChecks, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pieces) + " [" + c.blackHand + "] " + dropTermName(c.term));
+        setupPosition(gameBoard, c.pieces, white);
+        for (const char* p = c.blackHand; *p; ++p)
+            gameBoard.setHoldingCount(black, charToPiece(*p), gameBoard.holdings[black][charToPiece(*p)] + 1);
+        int32_t terms[dropTermCount];
+        dropTerms(gameBoard, terms);
+        EXPECT_EQ(terms[c.term], c.count);
+    }
+}
