@@ -5,6 +5,7 @@
 #include "testmodes/bench.h"
 #include "testmodes/perft.h"
 #include "testmodes/testmodes.h"
+#include "testmodes/tune.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ struct Mode {
 };
 
 constexpr Mode modes[] = {
-    {"test", runTestMode}, {"speedtest", runSpeedTest}, {"perft", runPerft}, {"bench", runBench}};
+    {"test", runTestMode}, {"speedtest", runSpeedTest}, {"perft", runPerft}, {"bench", runBench},
+    {"tune", runTune}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The speed test: a game file's board-A moves loaded into the game board,
 // then walked back to the start and forward again many times, first bare,
-// then with eval at every position, then with the quiet-move generator.
+// then with each evaluation at every position, then with the quiet-move
+// generator.
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,12 @@ int runSpeedTest(int argc, char** argv) {
     walk(n, [] { sink = eval(gameBoard); });
     outputf("%lld eval() at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "eval");
+
+    output("\n\n starting evaluateModern() speed test ... \n");
+    start = nowMs();
+    walk(n, [] { sink = evaluateModern(gameBoard); });
+    outputf("%lld evaluateModern() at ", 2 * walks * n);
+    printRate(2 * walks * n, nowMs() - start - bare, "evaluateModern");
 
     output("\n\n starting MoveGen speed test ... \n");
     start = nowMs();

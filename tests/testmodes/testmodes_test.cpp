@@ -217,6 +217,8 @@ TEST(SpeedTest, CountsTheOperationsOfTheMovesLoaded) {
         const std::string expected = "\n" + n + " make/unmake" + std::regex_replace(rate, std::regex("%s"), "make/unmake") +
                                      "\n\n starting eval\\(\\) speed test \\.\\.\\. \n" + twice + " eval\\(\\)" +
                                      std::regex_replace(rate, std::regex("%s"), "eval") +
+                                     "\n\n starting evaluateModern\\(\\) speed test \\.\\.\\. \n" + twice +
+                                     " evaluateModern\\(\\)" + std::regex_replace(rate, std::regex("%s"), "evaluateModern") +
                                      "\n\n starting MoveGen speed test \\.\\.\\. \n" + twice + " MoveGen" +
                                      std::regex_replace(rate, std::regex("%s"), "MoveGen") + "$";
         EXPECT_TRUE(std::regex_search(run.out, std::regex(expected))) << run.out;
