@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "common/flags.h"
 #include "eval/values.h"
+#include "game/game.h"
 #include "io/io.h"
 #include "tables/tt.h"
 
@@ -29,7 +30,7 @@ void prepareFuzzEngine() {
     initBitTables();
     buildPieceSquareTables();
     ponderOn = 1;
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
     crazyhouseMode = 1;
     allocateTables(defaultTableBytes);

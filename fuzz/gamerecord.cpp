@@ -6,13 +6,14 @@
 #include "board/board.h"
 #include "common/flags.h"
 #include "fuzz_engine.h"
+#include "game/game.h"
 #include "testmodes/gamerecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepareFuzzEngine();
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file) return 0;
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
     crazyhouseMode = 1;
     GameText text;

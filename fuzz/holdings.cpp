@@ -6,10 +6,11 @@
 #include "commands/commands.h"
 #include "common/flags.h"
 #include "fuzz_engine.h"
+#include "game/game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepareFuzzEngine();
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     gameBoard.useBughouseRules();
     crazyhouseMode = 0;
     const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));

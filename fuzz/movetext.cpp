@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "common/flags.h"
 #include "fuzz_engine.h"
+#include "game/game.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepareFuzzEngine();
     if (size < 2) return 0;
     const bool bughouse = data[0] & 1;
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     if (bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
     crazyhouseMode = bughouse ? 0 : 1;

@@ -1,7 +1,6 @@
 #include "board/board.h"
 
 Board gameBoard;
-Board searchBoard;
 
 void Board::copyTo(Board& destination) const { destination = *this; }
 void Board::useCrazyhouseRules() { makeHandler = crazyhouseMake; unmakeHandler = crazyhouseUnmake; }

@@ -1,5 +1,5 @@
-// The position-and-game object. Two exist for the whole run: gameBoard holds
-// the game, searchBoard is a copy that the search and the test modes work on.
+// The position-and-game object. gameBoard holds the game; every search works
+// on a copy of its own.
 #pragma once
 
 #include "board/bittables.h"
@@ -130,6 +130,8 @@ public:
     // Set-up and setters (setup.cpp).
     void computeHashKey();
     void setInitialBits();
+    // The starting position with full clocks, engine playing Black; the
+    // rest of a new game is game/'s startNewGame.
     void newGame();
     int setHoldingCount(Color c, PieceType t, int count);  // -1: count outside 0..maxHandCount, nothing changed
     void addToHoldings(Color c, PieceType t, int keyFlag);
@@ -162,6 +164,5 @@ int drawRandom();
 
 
 extern Board gameBoard;
-extern Board searchBoard;
 
 #include "board/primitives.h"

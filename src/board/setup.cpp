@@ -5,11 +5,8 @@
 #include "board/bittables.h"
 #include "board/board.h"
 #include "board/position.h"
-#include "common/flags.h"
 #include "eval/values.h"
 #include "io/io.h"
-#include "movegen/movegen.h"
-#include "tables/tt.h"
 
 void Board::computeHashKey() {
     // Wrapping addition, not exclusive-or: the learn file holds keys made this way.
@@ -40,23 +37,13 @@ void Board::setInitialBits() {
 }
 
 void Board::newGame() {
-    clearHistory();
-    partnerSaidGo = 0;
-    askedPartnerToSit = 0;
-    sittingTellSent = 0;
-    partnerSitting = 1;
-    totalSearches = totalQuiesces = totalThinkMs = 0;
-    advantagePly = 0;
     ply = 1;
     sideToMove = white;
     placementSum = 0;
-    advanceTtAge();
     engineColor = black;
     std::memset(castleRights, 1, sizeof castleRights);
     epSquare = noEpSquare;
     clockMs[white] = clockMs[black] = 60000;
-    forceMode = 0;
-    engineSitting = 0;
     promotedBits = 0;
     setInitialBits();
     for (Color c = white; c <= black; ++c)

@@ -8,6 +8,7 @@
 #include "eval/values.h"
 #include "io/io.h"
 #include "search/params.h"
+#include "search/thread.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void setPlacementFactor(int32_t factor) {
     placementFactor = factor;
     buildPieceSquareTables();
     gameBoard.placementSum = placementFromScratch(gameBoard);
-    searchBoard.placementSum = placementFromScratch(searchBoard);
+    mainSearch.board.placementSum = placementFromScratch(mainSearch.board);
 }
 
 }  // namespace

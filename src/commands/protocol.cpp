@@ -79,7 +79,7 @@ void beginGame(const PositionSetup* position) {
     requestStop();
     // Set-up positions arrive in force mode and keep it.
     const int force = forceMode;
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     if (position) {
         setUpPosition(gameBoard, *position);
         forceMode = force;

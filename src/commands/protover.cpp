@@ -174,5 +174,5 @@ void postCommand(const CommandWords&, const char*) { postThinking = 1; }
 void nopostCommand(const CommandWords&, const char*) { postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
-    if (analyzeMode) printStatusReply();
+    if (analyzeMode) printStatusReply(mainSearch);
 }

@@ -22,7 +22,7 @@ int sittingTellSent = 0;
 int askedPartnerToSit = 0;
 int partnerMove = 0;
 
-int stopSearch = 0;
+std::atomic<int> stopSearch{0};
 int moveNow = 0;
 int keepWaiting = 0;
 int pondering = 0;

@@ -2,6 +2,8 @@
 // except where the start-up sets them.
 #pragma once
 
+#include <atomic>
+
 // The label that names the engine's files and greets the server.
 constexpr const char* versionLabel = "4b.Brisk08";
 
@@ -33,7 +35,8 @@ extern int askedPartnerToSit;
 extern int partnerMove;
 
 // Search control.
-extern int stopSearch;
+// Atomic: a search on another thread reads it while the main thread sets it.
+extern std::atomic<int> stopSearch;
 extern int moveNow;
 extern int keepWaiting;
 extern int pondering;

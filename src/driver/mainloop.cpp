@@ -32,7 +32,7 @@ void mainLoopDuties() {
         }
         Move m = noMove;
         const int ply = gameBoard.ply;
-        think(m);
+        think(mainSearch, m);
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameInProgress && !forceMode && !analyzeMode && !positionRefused && sameTurn)
@@ -47,7 +47,7 @@ void mainLoopDuties() {
         }
         timeLimit = unlimitedMs;
     } else if (gameBoard.ply != 1 && ponderOn && !analyzeMode) {
-        ponder();
+        ponder(mainSearch);
     }
 }
 

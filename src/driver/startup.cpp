@@ -12,6 +12,7 @@
 #include "driver/driver.h"
 #include "common/flags.h"
 #include "eval/values.h"
+#include "game/game.h"
 #include "io/io.h"
 #include "search/search.h"
 #include "tables/tt.h"
@@ -66,14 +67,14 @@ void startUp() {
     logFile = fopen(name, "w");
     printBanner();
     signal(SIGINT, SIG_IGN);
-    analysisStatus = printSearchStatus;
+    analysisStatus = [] { printSearchStatus(mainSearch); };
     resetParameters();
     initBitTables();
     buildPieceSquareTables();
     gameInProgress = 0;
     havePartner = 0;
     ponderOn = 1;
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
     crazyhouseMode = 1;
     if (allocateTables(defaultTableBytes) != 0) {

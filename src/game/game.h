@@ -6,6 +6,10 @@
 constexpr int whiteMates = 0;
 constexpr int blackMates = 1;
 
+// The board at the start of a new game, with the game's flags, totals and
+// the search's history cleared and the table's age advanced.
+void startNewGame(Board& b);
+
 int playMove(Board& b, Move m, int announce);
 int takeBack(Board& b);
 void giveMove(Move m);

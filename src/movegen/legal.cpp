@@ -2,11 +2,11 @@
 #include "common/flags.h"
 #include "movegen/movegen.h"
 
-int legalMoves(Board& b, Move* out) {
+int legalMoves(Board& b, Move* out, const HistoryTable& history) {
     Move work[moveListSize];
     int n = genCaptures(b, work);
     orderCaptures(b, work);
-    int a = genQuietMoves(b, work + n);
+    int a = genQuietMoves(b, history, work + n);
     int u = genUnderPromotions(b, work + n + a);
     const Color mover = b.sideToMove;
     int count = 0;

@@ -22,27 +22,42 @@ void addPawnMoves(const Board& b, Move*& list, Bitboard targets, PieceType promo
 void addPawnCaptures(const Board& b, Move*& list, Bitboard targets);
 void addMoves(Move*& list, Square from, int pieceField, Bitboard targets);
 
+// The history of quiet moves that were best: a count per destination, piece,
+// side and kind of move (board move or drop), and per piece, side and kind
+// the destinations tried first. Each search keeps its own; it lives through
+// a game, aged after every move and cleared at a new game.
+constexpr int boardMove = 0;
+constexpr int dropMove = 1;
+struct HistoryTable {
+    uint64_t counts[64][7][2][2];  // [to][piece][side][board move or drop]
+    Bitboard preferred[7][2][2];   // [piece][side][board move or drop]
+
+    void clear();
+    void age();
+    // The quiet move m of side was best with this weight.
+    void update(Color side, Move m, int amount);
+};
+// A cleared table, for the legal lists outside a search, where the order
+// of the quiet moves does not matter.
+const HistoryTable& clearedHistory();
+
 int genUnderPromotions(const Board& b, Move* list);
-int genQuietMoves(const Board& b, Move* list);
+int genQuietMoves(const Board& b, const HistoryTable& history, Move* list);
 int genCaptures(const Board& b, Move* list);
 int genEvasionCaptures(Board& b, Move* list);
 int genEvasionMoves(const Board& b, Move* list);
 int genContactChecks(const Board& b, Move* list);
 
 // Ordering.
-extern uint64_t historyCounts[64][7][2][2];  // [to][piece][side][drop]
-extern Bitboard preferredSquares[7][2][2];   // [piece][side][drop]
 // The first slider of either colour past `through` on the ray from `target`,
 // when it moves along that line: it joins an exchange on target once
 // `through` empties, and pins a piece on `through` against a king on target.
 Bitboard xrayBehind(const Board& b, Square through, Square target);
 int staticExchange(const Board& b, Color side, Move m);
 Move* orderCaptures(Board& b, Move* list);
-void updateHistory(Move m, int amount);
-void clearHistory();
-void ageHistory();
 
-// Legal moves, in the order captures (best first), quiet moves, under-promotions.
-int legalMoves(Board& b, Move* out);
+// Legal moves, in the order captures (best first), quiet moves (in the
+// history's order), under-promotions.
+int legalMoves(Board& b, Move* out, const HistoryTable& history = clearedHistory());
 int isLegalMove(Board& b, Move m);
 int isCheckmate(Board& b);

@@ -6,9 +6,6 @@
 #include "eval/values.h"
 #include "movegen/movegen.h"
 
-uint64_t historyCounts[64][7][2][2];
-Bitboard preferredSquares[7][2][2];
-
 namespace {
 
 // Room of the exchange sequence: the capture and 31 replies. No square can
@@ -85,23 +82,22 @@ Move* orderCaptures(Board& b, Move* list) {
     return list + good;
 }
 
-void updateHistory(Move m, int amount) {
+void HistoryTable::update(Color side, Move m, int amount) {
     const Square to = toSquare(m);
     const PieceType piece = movedPiece(m);
-    const int drop = isDrop(m) ? 1 : 0;
-    const Color side = searchBoard.sideToMove;
-    uint64_t& count = historyCounts[to][piece][side][drop];
+    const int kind = isDrop(m) ? dropMove : boardMove;
+    uint64_t& count = counts[to][piece][side][kind];
     count += uint64_t(amount);
-    if (preferredSquares[piece][side][drop] & squareBit(to)) return;
+    if (preferred[piece][side][kind] & squareBit(to)) return;
     // The first member with a smaller count gives up its place, not the smallest one.
-    for (PieceType kind = pawn; kind <= queen; ++kind) {
-        for (int moveKind = 0; moveKind < 2; ++moveKind) {
-            Bitboard members = preferredSquares[kind][side][moveKind];
+    for (PieceType t = pawn; t <= queen; ++t) {
+        for (int moveKind = boardMove; moveKind <= dropMove; ++moveKind) {
+            Bitboard members = preferred[t][side][moveKind];
             while (members) {
                 Square q = popLowest(members);
-                if (count > historyCounts[q][kind][side][moveKind]) {
-                    preferredSquares[kind][side][moveKind] &= ~squareBit(q);
-                    preferredSquares[piece][side][drop] |= squareBit(to);
+                if (count > counts[q][t][side][moveKind]) {
+                    preferred[t][side][moveKind] &= ~squareBit(q);
+                    preferred[piece][side][kind] |= squareBit(to);
                     return;
                 }
             }
@@ -109,21 +105,30 @@ void updateHistory(Move m, int amount) {
     }
 }
 
-void clearHistory() {
+void HistoryTable::clear() {
     // d3 to d6 and e3 to e6.
     constexpr Bitboard centre = 0xFull << 26 | 0xFull << 34;
-    for (PieceType kind = pawn; kind <= king; ++kind) {
+    for (PieceType t = pawn; t <= king; ++t) {
         for (Color side : {white, black}) {
-            preferredSquares[kind][side][0] = centre;
-            preferredSquares[kind][side][1] = 0;
-            for (Square s = 0; s < 64; ++s) historyCounts[s][kind][side][0] = historyCounts[s][kind][side][1] = 0;
+            preferred[t][side][boardMove] = centre;
+            preferred[t][side][dropMove] = 0;
+            for (Square s = 0; s < 64; ++s) counts[s][t][side][boardMove] = counts[s][t][side][dropMove] = 0;
         }
     }
 }
 
-void ageHistory() {
+void HistoryTable::age() {
     for (Square s = 0; s < 64; ++s)
-        for (PieceType kind = pawn; kind <= king; ++kind)
+        for (PieceType t = pawn; t <= king; ++t)
             for (Color side : {white, black})
-                for (int moveKind = 0; moveKind < 2; ++moveKind) historyCounts[s][kind][side][moveKind] /= 5;
+                for (int moveKind = boardMove; moveKind <= dropMove; ++moveKind) counts[s][t][side][moveKind] /= 5;
+}
+
+const HistoryTable& clearedHistory() {
+    static const HistoryTable cleared = [] {
+        HistoryTable h{};
+        h.clear();
+        return h;
+    }();
+    return cleared;
 }

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int boardMove = 0;
-constexpr int dropMove = 1;
-
 // A piece's empty attacked squares, looked up once and shared by both passes.
 struct PieceReach {
     Square from;
@@ -69,17 +66,17 @@ constexpr CastlingRule castlingRules[2][2] = {
 
 }  // namespace
 
-int genQuietMoves(const Board& b, Move* list) {
+int genQuietMoves(const Board& b, const HistoryTable& history, Move* list) {
     Move* end = list;
     const Color side = b.sideToMove;
     const Bitboard emptySquares = b.empty();
     PieceReach reaches[maxReaches];
     const int reachCount = collectReaches(b, emptySquares, reaches);
     quietPass(b, end, reaches, reachCount, [&](PieceType kind, int moveKind) {
-        return preferredSquares[kind][side][moveKind] & emptySquares;
+        return history.preferred[kind][side][moveKind] & emptySquares;
     });
     quietPass(b, end, reaches, reachCount, [&](PieceType kind, int moveKind) {
-        return ~preferredSquares[kind][side][moveKind] & emptySquares;
+        return ~history.preferred[kind][side][moveKind] & emptySquares;
     });
     addMoves(end, b.kingSquare[side], king, kingAttacks[b.kingSquare[side]] & emptySquares);
 

@@ -9,13 +9,6 @@
 #include "search/search.h"
 #include "tables/tt.h"
 
-Move moveStack[maxSearchPly][moveListSize];
-Move pvTable[maxSearchPly + 1][maxSearchPly];
-int pvLength[maxSearchPly + 1];
-uint32_t searchCount = 0;
-uint32_t hashHits = 0;
-int rootIteration = 0;
-
 namespace {
 
 // Past this ply a node goes to the quiescence search unless it is in check.
@@ -30,63 +23,70 @@ constexpr int mateStep = 10;
 constexpr int atLeastZero(int depth) { return depth < 0 ? 0 : depth; }
 
 // The line of the node at ply becomes m followed by the child's line.
-inline void updatePv(int ply, Move m) {
-    Move* row = pvTable[ply + 1];
+inline void updatePv(PvTable& pv, int ply, Move m) {
+    Move* row = pv.line[ply + 1];
     row[0] = m;
-    const int childLength = pvLength[ply + 1];
-    for (int i = 0; i < childLength; ++i) row[i + 1] = pvTable[ply + 2][i];
-    pvLength[ply] = childLength + 1;
+    const int childLength = pv.length[ply + 1];
+    for (int i = 0; i < childLength; ++i) row[i + 1] = pv.line[ply + 2][i];
+    pv.length[ply] = childLength + 1;
 }
 
 // Takes a child's score into the node; true at a cutoff.
-inline bool takeScore(int score, Move m, int& alpha, int beta, int& best, Move& bestMove, int ply) {
+inline bool takeScore(SearchThread& t, int score, Move m, int& alpha, int beta, int& best, Move& bestMove,
+                      int ply) {
     if (score > best) {
         best = score;
         bestMove = m;
-        updatePv(ply, m);
+        updatePv(t.pv, ply, m);
     }
     if (best > alpha) alpha = best;
     return best >= beta;
 }
 
 // Searches one child with the full window; true at a cutoff.
-inline bool searchChild(Move m, int& alpha, int beta, int& best, Move& bestMove, int childDepth, int ply) {
-    Board& b = searchBoard;
+inline bool searchChild(SearchThread& t, Move m, int& alpha, int beta, int& best, Move& bestMove, int childDepth,
+                        int ply) {
+    Board& b = t.board;
     b.makeMove(m);
-    const int score = -alphaBeta(-beta, -alpha, childDepth, ply + 1, 0);
+    const int score = -alphaBeta(t, -beta, -alpha, childDepth, ply + 1, NullMove::allowed);
     b.unmakeMove();
-    return takeScore(score, m, alpha, beta, best, bestMove, ply);
+    return takeScore(t, score, m, alpha, beta, best, bestMove, ply);
+}
+
+// The capture stages of a node: every capture in exchange order, or only
+// the good ones.
+enum class Stage { allCaptures, goodCaptures, contactChecks };
+
+// Searches the stage's moves but the hash move; true at a cutoff.
+bool searchStage(SearchThread& t, int& alpha, int beta, int& best, Move& bestMove, int childDepth, int ply,
+                 Move hashMove, Stage stage) {
+    Board& b = t.board;
+    Move* list = t.moves[ply];
+    const Move* end = list;
+    switch (stage) {
+    case Stage::allCaptures: end = list + genCaptures(b, list); orderCaptures(b, list); break;
+    case Stage::goodCaptures: genCaptures(b, list); end = orderCaptures(b, list); break;
+    case Stage::contactChecks: end = list + genContactChecks(b, list); break;
+    }
+    for (const Move* m = list; m < end; ++m) {
+        if (isMove(hashMove) && *m == hashMove) continue;
+        if (searchChild(t, *m, alpha, beta, best, bestMove, childDepth, ply)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-int searchStage(int& alpha, int& beta, int& best, Move& bestMove, int childDepth, int ply, Move hashMove,
-                int stage) {
-    Board& b = searchBoard;
-    Move* list = moveStack[ply];
-    const Move* end = list;
-    switch (stage) {
-    case 0: end = list + genCaptures(b, list); orderCaptures(b, list); break;
-    case 1: genCaptures(b, list); end = orderCaptures(b, list); break;
-    case 2: end = list + genContactChecks(b, list); break;
-    default: return 0;
-    }
-    for (const Move* m = list; m < end; ++m) {
-        if (isMove(hashMove) && *m == hashMove) continue;
-        if (searchChild(*m, alpha, beta, best, bestMove, childDepth, ply)) return 1;
-    }
-    return 0;
-}
-
-int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
-    Board& b = searchBoard;
+int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove null) {
+    Board& b = t.board;
     int best = -fullWindow;
     Move bestMove = noMove;
     int ext = -onePly;
-    searchPollInput();
-    ++searchCount;
-    pvLength[ply] = 0;
-    if (stopSearch) return 0;
+    const bool afterNull = null == NullMove::barred;
+    t.pollInput();
+    ++t.counters.searches;
+    t.pv.length[ply] = 0;
+    if (t.stopRequested()) return 0;
     if (b.inCheck(b.notToMove())) return illegalScore;
     // A long run of checks and evasions never reaches the quiescence
     // search; at the end of the arrays the node takes its static score.
@@ -95,7 +95,7 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
     const int entryAlpha = alpha, entryBeta = beta;
     Move hashMove = noMove;
     if (const TableEntry* e = ttProbe(b)) {
-        ++hashHits;
+        ++t.counters.hashHits;
         const int score = e->score;
         if (e->depth >= depth) {
             switch (entryType(*e)) {
@@ -115,13 +115,13 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
     }
     const bool haveHashMove = isMove(hashMove);
 
-    if (!nullFlag && isRecapture(b)) ext = captureExtension - onePly;
+    if (!afterNull && isRecapture(b)) ext = captureExtension - onePly;
 
     if (b.inCheck(b.toMove())) {
         b.setInCheckAt(1);
-        if (ply < 2 * rootIteration) ext += checkExtension;
+        if (ply < 2 * t.root.iteration) ext += checkExtension;
         int childDepth = depth + ext;
-        Move* list = moveStack[ply];
+        Move* list = t.moves[ply];
         int n = 0;
         if (haveHashMove) list[n++] = hashMove;
         n += genEvasionCaptures(b, list + n);
@@ -129,18 +129,18 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
         if (n == 1 || (n == 2 && haveHashMove)) childDepth += forceExtension;
         for (int i = 0; i < n; ++i) {
             if (i > 0 && list[i] == hashMove) continue;
-            if (searchChild(list[i], alpha, beta, best, bestMove, childDepth, ply)) break;
+            if (searchChild(t, list[i], alpha, beta, best, bestMove, childDepth, ply)) break;
         }
     } else {
         b.setInCheckAt(0);
         if (depth < onePly || ply > maxFullPly) {
-            const int score = quiesce(alpha, beta, ply);
+            const int score = quiesce(t, alpha, beta, ply);
             ttStore(b, quiesceStoreDepth, noMove, score, entryAlpha, entryBeta);
             return score;
         }
         const int childDepth = depth + ext;
         if (depth <= onePly * frontierPlies) {
-            if (nullFlag || standPatAllowed(b)) {
+            if (afterNull || standPatAllowed(b)) {
                 best = eval(b);
                 if (best > alpha) alpha = best;
                 if (best >= beta) {
@@ -150,25 +150,27 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
             } else {
                 best = noStandPatScore;
             }
-            if (haveHashMove) searchChild(hashMove, alpha, beta, best, bestMove, childDepth, ply);
-            if (best < beta && !searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 1))
-                searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 2);
+            if (haveHashMove) searchChild(t, hashMove, alpha, beta, best, bestMove, childDepth, ply);
+            if (best < beta &&
+                !searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::goodCaptures))
+                searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::contactChecks);
         } else {
-            if (!nullFlag && nullReduction != 0) {
+            if (!afterNull && nullReduction != 0) {
                 b.makeNullMove();
-                const int score =
-                    -alphaBeta(-beta, -beta + 1, depth - onePly * nullReduction - onePly, ply + 1, 1);
+                const int score = -alphaBeta(t, -beta, -beta + 1, depth - onePly * nullReduction - onePly, ply + 1,
+                                             NullMove::barred);
                 b.unmakeNullMove();
                 if (score >= beta) {
                     // A stopped search proves nothing: keep it out of the table.
-                    if (!stopSearch) ttStore(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
+                    if (!t.stopRequested()) ttStore(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
                     return score;
                 }
             }
-            if (haveHashMove) searchChild(hashMove, alpha, beta, best, bestMove, childDepth, ply);
-            if (best < beta && !searchStage(alpha, beta, best, bestMove, childDepth, ply, hashMove, 0)) {
-                Move* list = moveStack[ply];
-                genQuietMoves(b, list);
+            if (haveHashMove) searchChild(t, hashMove, alpha, beta, best, bestMove, childDepth, ply);
+            if (best < beta &&
+                !searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::allCaptures)) {
+                Move* list = t.moves[ply];
+                genQuietMoves(b, t.history, list);
                 for (const Move* m = list; isMove(*m); ++m) {
                     if (*m == hashMove) continue;
                     b.makeMove(*m);
@@ -176,9 +178,9 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
                     const bool tactical =
                         b.inCheck(b.toMove()) || isThreatMove(b, to) || isEscapeOrDefence(b, from, to);
                     const int depthHere = tactical ? childDepth : childDepth - quietReduction;
-                    const int score = -alphaBeta(-beta, -alpha, depthHere, ply + 1, 0);
+                    const int score = -alphaBeta(t, -beta, -alpha, depthHere, ply + 1, NullMove::allowed);
                     b.unmakeMove();
-                    if (takeScore(score, *m, alpha, beta, best, bestMove, ply)) break;
+                    if (takeScore(t, score, *m, alpha, beta, best, bestMove, ply)) break;
                 }
             }
         }
@@ -193,8 +195,9 @@ int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag) {
         }
     }
     if (best <= -mateBound) best += mateStep;
-    if (stopSearch) return best;
+    if (t.stopRequested()) return best;
     ttStore(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);
-    if (isMove(bestMove) && b.mailbox[toSquare(bestMove)] == noPiece) updateHistory(bestMove, atLeastZero(depth));
+    if (isMove(bestMove) && b.mailbox[toSquare(bestMove)] == noPiece)
+        t.history.update(b.sideToMove, bestMove, atLeastZero(depth));
     return best;
 }

@@ -13,43 +13,44 @@ constexpr int gapMargin = 80;
 
 }  // namespace
 
-void ponder() {
+void ponder(SearchThread& t) {
     pondering = 1;
-    gameBoard.copyTo(searchBoard);
-    searchBoard.setInCheckAt(0);
+    t.takeBoard(gameBoard);
+    Board& b = t.board;
+    int& iteration = t.root.iteration;
     stopSearch = 0;
-    rootIteration = 1;
+    iteration = 1;
     timeLimit = unlimitedMs;
 
     Move moves[moveListSize];
     int ponderScores[moveListSize];
-    const int n = legalMoves(searchBoard, moves);
+    const int n = legalMoves(b, moves, t.history);
     ponderScores[0] = 0;
     int reduction = 0;
-    while (!stopSearch && rootIteration < maxIterations) {
-        if (rootIteration > 5 && n > 0) {
+    while (!t.stopRequested() && iteration < maxIterations) {
+        if (iteration > 5 && n > 0) {
             char text[8];
             moveToText(moves[0], text);
-            outputf("pondering %s %6d [%2d-%2d]\n", text, ponderScores[0], rootIteration,
-                    rootIteration + reduction / onePly);
+            outputf("pondering %s %6d [%2d-%2d]\n", text, ponderScores[0], iteration, iteration + reduction / onePly);
         }
         reduction = 0;
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && rootIteration > 3 && ponderScores[i - 1] - ponderScores[i] > gapMargin) reduction -= onePly;
-            searchBoard.makeMove(moves[i]);
-            const int s = alphaBeta(-fullWindow, fullWindow, iterationDepth(rootIteration - 1) + reduction, 1, 1);
+            if (i > 0 && iteration > 3 && ponderScores[i - 1] - ponderScores[i] > gapMargin) reduction -= onePly;
+            b.makeMove(moves[i]);
+            const int s = alphaBeta(t, -fullWindow, fullWindow, iterationDepth(iteration - 1) + reduction, 1,
+                                    NullMove::barred);
             ponderScores[i] = -s;
-            searchBoard.unmakeMove();
-            if (stopSearch) break;
+            b.unmakeMove();
+            if (t.stopRequested()) break;
         }
-        if (stopSearch) break;
+        if (t.stopRequested()) break;
         sortMovesByScore(moves, ponderScores, n);
-        ++rootIteration;
+        ++iteration;
     }
     pondering = 0;
     output("\n");
     // Every iteration done: nothing more to learn until the opponent moves.
-    if (rootIteration >= maxIterations) {
+    if (iteration >= maxIterations) {
         while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
             waitForInput();
     }

@@ -3,17 +3,15 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
-uint32_t quiesceCount = 0;
-
-int quiesce(int alpha, int beta, int ply) {
-    Board& b = searchBoard;
-    if (stopSearch) return eval(b);
+int quiesce(SearchThread& t, int alpha, int beta, int ply) {
+    Board& b = t.board;
+    if (t.stopRequested()) return eval(b);
     if (b.inCheck(b.notToMove())) return illegalScore;
     if (ply >= maxSearchPly) return eval(b);
 
-    Move* list = moveStack[ply];
+    Move* list = t.moves[ply];
     if (genCaptures(b, list) == 0) return eval(b);
-    ++quiesceCount;
+    ++t.counters.quiesces;
 
     int best = eval(b);
     const Move* goodEnd = orderCaptures(b, list);
@@ -21,7 +19,7 @@ int quiesce(int alpha, int beta, int ply) {
         if (best >= beta) return best;
         if (best > alpha) alpha = best;
         b.makeMove(*m);
-        const int score = -quiesce(-beta, -alpha, ply + 1);
+        const int score = -quiesce(t, -beta, -alpha, ply + 1);
         b.unmakeMove();
         if (score > best) best = score;
     }

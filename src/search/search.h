@@ -8,9 +8,7 @@
 
 #include "board/board.h"
 #include "movegen/movegen.h"
-
-// Plies the search arrays hold: 0 (the root position) to 47.
-constexpr int maxSearchPly = 48;
+#include "search/thread.h"
 
 // Scores, from the side to move's point of view.
 constexpr int illegalScore = 32000;   // the side that just moved left its king attacked
@@ -23,19 +21,15 @@ constexpr int noStandPatScore = -10000;
 // Depth is counted in quarter plies.
 constexpr int onePly = 4;
 
-extern Move moveStack[maxSearchPly][moveListSize];
-extern Move pvTable[maxSearchPly + 1][maxSearchPly];
-extern int pvLength[maxSearchPly + 1];
-extern uint32_t searchCount;
-extern uint32_t quiesceCount;
-extern uint32_t hashHits;
-extern int rootIteration;
+// Whether a node may try the null move. It is barred right after one (two
+// in a row would only pass the turn back) and below the pondering root,
+// where a barred node also stands pat at the frontier and is not extended
+// as a recapture.
+enum class NullMove : bool { allowed, barred };
 
-int alphaBeta(int alpha, int beta, int depth, int ply, int nullFlag);
-// Stages: 0 all captures, 1 good captures, 2 contact checks.
-int searchStage(int& alpha, int& beta, int& best, Move& bestMove, int childDepth, int ply, Move hashMove,
-                int stage);
-int quiesce(int alpha, int beta, int ply);
+// The node search on t's board, ply plies below the root.
+int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove null);
+int quiesce(SearchThread& t, int alpha, int beta, int ply);
 
 // The move tests, on the position after the last move M1 (M2 the one before).
 int isRecapture(const Board& b);
@@ -55,18 +49,23 @@ constexpr int iterationDepth(int iteration) {
     return onePly * (iteration - 1);
 }
 
-extern int rootScores[moveListSize];
-extern int rootMoveIndex;
-extern long long searchStartMs;
-extern long long lastLineMs;
-extern long long lastStatusMs;
+// Black's clock at the game's start, the base of the time allocation.
 extern int gameStartClock;
 
-void rootSearch(int maxIteration, Move& move, int& score);
-int searchFirstRootMove(Move m, int depth, int previous);
-int searchRootMove(Move m, int depth, int best);
-void allocateTime();
-void printThinking(int score);
+void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score);
+int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous);
+int searchRootMove(SearchThread& t, Move m, int depth, int best);
+
+// The turn's time (time.cpp): the limit for a search from b, and whether
+// "st" fixed it, so that nothing the search finds may stretch it.
+void allocateTime(const Board& b);
+bool timeIsFixed();
+
+// The output (report.cpp). A thinking line of the root line and score, or
+// once the search has stopped in crazyhouse the whisper or the mate kibitz.
+void printThinking(SearchThread& t, int score);
+// The search's last thinking line and the "Found move" report.
+void printFinalReport(SearchThread& t, Move move, int score);
 // The numbers of a thinking line; the time is the protocol's (see
 // formatThinkingLine).
 struct ThinkingNumbers {
@@ -80,15 +79,24 @@ int interfaceScore(int score);
 // One thinking line without its ending: "depth score time nodes moves", the
 // score as the interface's protocol reads it; `shownMoves` of the moves.
 void formatThinkingLine(char* out, size_t size, const ThinkingNumbers& n, const char* moves, int shownMoves);
-void printSearchStatus();
+void printSearchStatus(SearchThread& t);
 // The analysis status for the interface's ".": "stat01: time nodes ply
 // mvleft mvtot mvname" of the search in progress or the last one.
-void printStatusReply();
+void printStatusReply(const SearchThread& t);
 // Highest score first, equal scores in their order: the root's and the
 // pondering's move lists between iterations.
 void sortMovesByScore(Move* moves, int* scores, int n);
 
+// A search of t's board to the given iteration, with no clock, no output
+// and no input; the nodes are those of both searches.
+struct FixedDepthResult {
+    uint64_t nodes;
+    Move best;
+    int score;
+};
+FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
+
 // The opponent's time: every reply searched, to fill the tables.
-void ponder();
+void ponder(SearchThread& t);
 // The engine's move for the game board, with the bughouse sitting logic.
-void think(Move& move);
+void think(SearchThread& t, Move& move);

@@ -30,21 +30,21 @@ void sendSittingTell(Move m, int score) {
 
 }  // namespace
 
-void think(Move& move) {
-    totalSearches += searchCount;
-    totalQuiesces += quiesceCount;
+void think(SearchThread& t, Move& move) {
+    totalSearches += t.counters.searches;
+    totalQuiesces += t.counters.quiesces;
     pondering = 0;
-    searchCount = quiesceCount = hashHits = 0;
+    t.counters = {};
     hashUsed = 0;
     if (gameBoard.ply < 3) gameStartClock = gameBoard.clockMs[black];
 
     int score = 0;
     for (;;) {
-        gameBoard.copyTo(searchBoard);
+        t.takeBoard(gameBoard);
         partnerMove = int(noMove);
-        if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) addAssumedPieces(searchBoard);
+        if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) addAssumedPieces(t.board);
         moveNow = keepWaiting = stopSearch = partnerSaidGo = 0;
-        rootSearch(maxIterations, move, score);
+        rootSearch(t, maxIterations, move, score);
 
         if (!crazyhouseMode) {
             if (!isLegalMove(gameBoard, move) || (score > mateBound && score < nearMateScore)) {
@@ -83,5 +83,5 @@ void think(Move& move) {
         if (askedPartnerToSit) partnerSitting = 0;
     }
     pollInput();
-    ageHistory();
+    t.history.age();
 }

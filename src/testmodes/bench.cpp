@@ -2,6 +2,7 @@
 // moves from the start, each on fresh tables and history, with the clock and
 // standard input kept out of the tree. The node total is then a signature of
 // the search itself, and the time beside it a speed figure.
+#include "game/game.h"
 #include "testmodes/bench.h"
 
 #include <chrono>
@@ -92,9 +93,9 @@ uint64_t perSecond(uint64_t nodes, long long micros) {
     return micros > 0 ? uint64_t(double(nodes) * 1e6 / double(micros)) : 0;
 }
 
-// Sets up gameBoard and searchBoard; false with the text that failed.
+// Sets up gameBoard and the main search; false with the text that failed.
 bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     if (p.bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
     crazyhouseMode = p.bughouse ? 0 : 1;
@@ -121,48 +122,10 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
     partnerSaidGo = p.partnerSaidGo;
     // The tree must not depend on what ran before.
     ttClear();
-    clearHistory();
-    searchCount = quiesceCount = hashHits = 0;
+    mainSearch.history.clear();
+    mainSearch.reset(gameBoard);
     stopSearch = 0;
-    gameBoard.copyTo(searchBoard);
-    searchBoard.setInCheckAt(0);
     return true;
-}
-
-struct RootResult {
-    uint64_t nodes;
-    Move best;
-    int score;
-};
-
-// Iterative deepening to a fixed iteration, every root move with the window
-// from the best score so far up; the moves keep the order of the previous
-// iteration's scores. Iteration i hands 4 (i - 1) - 4 quarter plies to the
-// position after each root move, the depths of the engine's root search, so
-// iterations 1 and 2 reach only the quiescence search.
-RootResult searchFixedDepth(int depth) {
-    Move* moves = moveStack[0];
-    const int count = legalMoves(searchBoard, moves);
-    int scores[moveListSize];
-    for (int i = 0; i < count; ++i) scores[i] = -fullWindow;
-    RootResult result = {0, count > 0 ? moves[0] : noMove, -fullWindow};
-    for (int iteration = 1; iteration <= depth && count > 0; ++iteration) {
-        rootIteration = iteration;
-        int alpha = -fullWindow;
-        for (int i = 0; i < count; ++i) {
-            searchBoard.makeMove(moves[i]);
-            scores[i] = -alphaBeta(-fullWindow, -alpha, iterationDepth(iteration) - onePly, 1, 0);
-            searchBoard.unmakeMove();
-            if (scores[i] > alpha) alpha = scores[i];
-            // Folded in per root move so that the 32-bit counters never wrap.
-            result.nodes += uint64_t(searchCount) + quiesceCount;
-            searchCount = quiesceCount = 0;
-        }
-        sortMovesByScore(moves, scores, count);
-        result.best = moves[0];
-        result.score = scores[0];
-    }
-    return result;
 }
 
 }  // namespace
@@ -194,7 +157,7 @@ int runBench(int argc, char** argv) {
             break;
         }
         const long long start = nowMicros();
-        const RootResult r = searchFixedDepth(depth);
+        const FixedDepthResult r = searchFixedDepth(mainSearch, depth);
         const long long micros = nowMicros() - start;
         totalNodes += r.nodes;
         totalMicros += micros;

@@ -1,5 +1,6 @@
 // The perft mode: counts the leaves of the legal-move tree from a position
 // reached by moves from the start, one line per root move.
+#include "game/game.h"
 #include "testmodes/perft.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ Bitboard pinnedPieces(const Board& b) {
 int quickLegalMoves(Board& b, Move* out) {
     Move work[moveListSize];
     int n = genCaptures(b, work);
-    n += genQuietMoves(b, work + n);
+    n += genQuietMoves(b, clearedHistory(), work + n);
     n += genUnderPromotions(b, work + n);
     const Color side = b.sideToMove, opponent = otherColor(side);
     const bool inCheck = b.inCheck(side) != 0;
@@ -120,7 +121,7 @@ int runPerft(int argc, char** argv) {
         ++next;
     }
 
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     if (bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
     crazyhouseMode = bughouse ? 0 : 1;
@@ -145,15 +146,18 @@ int runPerft(int argc, char** argv) {
         gameBoard.makeMove(m);
     }
 
-    gameBoard.copyTo(searchBoard);
+    // The tree is walked on a copy: the game board stays as the moves left it.
+    static Board walked;
+    Board& b = walked;
+    gameBoard.copyTo(b);
     Move moves[moveListSize];
-    const int count = legalMoves(searchBoard, moves);
+    const int count = legalMoves(b, moves);
     uint64_t total = 0;
     char text[8];
     for (int i = 0; i < count; ++i) {
-        searchBoard.makeMove(moves[i]);
-        uint64_t nodes = perft(searchBoard, depth - 1);
-        searchBoard.unmakeMove();
+        b.makeMove(moves[i]);
+        uint64_t nodes = perft(b, depth - 1);
+        b.unmakeMove();
         total += nodes;
         moveToText(moves[i], text);
         outputf("%s: %llu\n", text, (unsigned long long)nodes);

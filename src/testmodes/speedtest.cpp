@@ -103,7 +103,7 @@ int runSpeedTest(int argc, char** argv) {
     start = nowMs();
     walk(n, [] {
         Move list[moveListSize];
-        sink = genQuietMoves(gameBoard, list);
+        sink = genQuietMoves(gameBoard, clearedHistory(), list);
     });
     outputf("%lld MoveGen at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "MoveGen");

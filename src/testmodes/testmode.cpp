@@ -38,7 +38,7 @@ void suggestMove() {
     ttClear();
     output("\n\n");
     Move m = noMove;
-    think(m);
+    think(mainSearch, m);
     char text[8];
     moveToText(m, text);
     outputf("Korvalein suggests:%s\n\n", text);
@@ -47,9 +47,9 @@ void suggestMove() {
 void printStatistics() {
     // think adds a search's counts to the totals only when the next search
     // starts; the last one counts too.
-    totalSearches += searchCount;
-    totalQuiesces += quiesceCount;
-    searchCount = quiesceCount = 0;
+    totalSearches += mainSearch.counters.searches;
+    totalQuiesces += mainSearch.counters.quiesces;
+    mainSearch.counters.searches = mainSearch.counters.quiesces = 0;
     output("\n\n");
     outputf(" Searches overall: %lld\n", totalSearches);
     outputf("QSearches overall: %lld\n", totalQuiesces);

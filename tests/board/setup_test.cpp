@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "common/flags.h"
 #include "io/io.h"
 #include "support/board_check.h"
 
@@ -58,8 +57,6 @@ TEST(NewGame, ResetsAPlayedGameButKeepsRulesAndHistory) {
     b->setClock(white, 1234);
     b->setSideToMove(black);
     Move second = b->moveHistory[2];
-    forceMode = engineSitting = partnerSaidGo = askedPartnerToSit = sittingTellSent = 1;
-    partnerSitting = 0;
 
     long long before = nowMs();
     b->newGame();
@@ -70,12 +67,6 @@ TEST(NewGame, ResetsAPlayedGameButKeepsRulesAndHistory) {
     EXPECT_EQ(b->moveHistory[2], second);
     EXPECT_GE(b->turnStartMs, double(before));
     EXPECT_LE(b->turnStartMs, double(after));
-    EXPECT_EQ(forceMode, 0);
-    EXPECT_EQ(engineSitting, 0);
-    EXPECT_EQ(partnerSaidGo, 0);
-    EXPECT_EQ(askedPartnerToSit, 0);
-    EXPECT_EQ(sittingTellSent, 0);
-    EXPECT_EQ(partnerSitting, 1);
 
     auto fresh = startBoard(false);
     EXPECT_EQ(b->hashKey, fresh->hashKey);

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "commands/commands.h"
 #include "common/flags.h"
+#include "game/game.h"
 #include "support/positions.h"
 #include "tables/tt.h"
 
@@ -17,7 +18,7 @@ public:
         resetParameters();
         initEngineTables();
         ponderOn = 1;
-        gameBoard.newGame();
+        startNewGame(gameBoard);
         gameBoard.useCrazyhouseRules();
         crazyhouseMode = 1;
         const int tables = allocateTables(minimumTableBytes);

@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "common/flags.h"
+#include "game/game.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "support/board_check.h"
@@ -43,7 +44,7 @@ TEST(SlowFuzz, RandomLinesNeverBreakTheGame) {
     initEngineTables();
     resetParameters();
     ASSERT_EQ(allocateTables(minimumTableBytes), 0);
-    gameBoard.newGame();
+    startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
     crazyhouseMode = 1;
     std::mt19937 random(2026);

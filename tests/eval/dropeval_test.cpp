@@ -88,10 +88,10 @@ TEST_F(DropEvalTest, WeightedTermsAreTheScore) {
 // every term, counted from White's side, into its negation.
 TEST_F(DropEvalTest, MirroredPositionScoresTheSame) {
     static Board mirror;
+    static Board original;
     walkRandomGames([](const Board& b) {
         // Both set up the same way, so that both lose the castling rights
         // and promotion marks alike.
-        Board& original = searchBoard;
         setUpCopy(b, original, false);
         setUpCopy(b, mirror, true);
         int32_t terms[dropTermCount], mirrored[dropTermCount];

@@ -14,7 +14,7 @@ std::string generate(Board& b, GenFn gen) {
     return movesText(list, n);
 }
 
-int quiet(Board& b, Move* l) { return genQuietMoves(b, l); }
+int quiet(Board& b, Move* l) { return genQuietMoves(b, clearedHistory(), l); }
 int captures(Board& b, Move* l) { return genCaptures(b, l); }
 int under(Board& b, Move* l) { return genUnderPromotions(b, l); }
 int evasionCaptures(Board& b, Move* l) { return genEvasionCaptures(b, l); }
@@ -60,7 +60,7 @@ TEST(Generators, DropsComeAfterBoardMovesAndAvoidEdgeRanks) {
     startGame(b);
     ASSERT_EQ(playLegalMoves(b, "e2e4 d7d5 e4d5 d8d5"), "");  // each side holds a pawn
     Move list[moveListSize];
-    int n = genQuietMoves(b, list);
+    int n = genQuietMoves(b, clearedHistory(), list);
     int pawnDrops = 0;
     for (int i = 0; i < n; ++i) {
         if (!isDrop(list[i])) continue;
@@ -95,7 +95,7 @@ TEST(Generators, CastlingNeedsEmptyAndUnattackedSquares) {
         setupPosition(b, c.pieces, white);
         b.castleRights[white][0] = b.castleRights[white][1] = 1;
         Move list[moveListSize];
-        int n = genQuietMoves(b, list);
+        int n = genQuietMoves(b, clearedHistory(), list);
         std::string castles;
         for (int i = 0; i < n; ++i)
             if (movedPiece(list[i]) == king && (toSquare(list[i]) == fromSquare(list[i]) + 16 ||

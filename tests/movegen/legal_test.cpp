@@ -22,11 +22,12 @@ bool contains(const std::string& list, const std::string& move) {
 
 TEST(LegalMoves, StartPositionAndBoardUnchanged) {
     startGame(gameBoard);
-    gameBoard.copyTo(searchBoard);
+    auto copy = std::make_unique<Board>();
+    gameBoard.copyTo(*copy);
     Move moves[moveListSize];
-    EXPECT_EQ(legalMoves(searchBoard, moves), 20);
-    EXPECT_EQ(searchBoard.hashKey, gameBoard.hashKey);
-    EXPECT_EQ(0, std::memcmp(searchBoard.attackCount, gameBoard.attackCount, sizeof gameBoard.attackCount));
+    EXPECT_EQ(legalMoves(*copy, moves), 20);
+    EXPECT_EQ(copy->hashKey, gameBoard.hashKey);
+    EXPECT_EQ(0, std::memcmp(copy->attackCount, gameBoard.attackCount, sizeof gameBoard.attackCount));
 }
 
 TEST(LegalMoves, PinsAttackedSquaresAndDefendedPieces) {

@@ -58,29 +58,30 @@ TEST(OrderCaptures, SortsBestFirstAndMarksTheGoodEnd) {
 
 TEST(History, ReplacesTheFirstSmallerMemberAndAges) {
     startGame(gameBoard);
-    gameBoard.copyTo(searchBoard);
+    HistoryTable history;
+    history.clear();
     const Square f3 = 42, d3 = 26;
     Move g1f3 = makeMoveWord(48, f3, knight);
-    updateHistory(g1f3, 5);
-    EXPECT_EQ(historyCounts[f3][knight][white][0], 5u);
-    EXPECT_TRUE(preferredSquares[knight][white][0] & squareBit(f3));
-    EXPECT_FALSE(preferredSquares[pawn][white][0] & squareBit(d3));
-    EXPECT_TRUE(preferredSquares[knight][white][0] & squareBit(d3));  // other kinds keep d3
-    EXPECT_EQ(countBits(preferredSquares[pawn][white][0]) + countBits(preferredSquares[knight][white][0]), 16);
+    history.update(white, g1f3, 5);
+    EXPECT_EQ(history.counts[f3][knight][white][0], 5u);
+    EXPECT_TRUE(history.preferred[knight][white][0] & squareBit(f3));
+    EXPECT_FALSE(history.preferred[pawn][white][0] & squareBit(d3));
+    EXPECT_TRUE(history.preferred[knight][white][0] & squareBit(d3));  // other kinds keep d3
+    EXPECT_EQ(countBits(history.preferred[pawn][white][0]) + countBits(history.preferred[knight][white][0]), 16);
 
     // Preferred destinations come first in the quiet list.
     Move list[moveListSize];
-    genQuietMoves(searchBoard, list);
+    genQuietMoves(gameBoard, history, list);
     EXPECT_EQ(movesText(list, 4), "g1f3 e2e3 d2d4 e2e4");
 
-    historyCounts[f3][knight][white][0] = 14;
-    historyCounts[d3][pawn][white][0] = 4;
-    ageHistory();
-    EXPECT_EQ(historyCounts[f3][knight][white][0], 2u);
-    EXPECT_EQ(historyCounts[d3][pawn][white][0], 0u);
+    history.counts[f3][knight][white][0] = 14;
+    history.counts[d3][pawn][white][0] = 4;
+    history.age();
+    EXPECT_EQ(history.counts[f3][knight][white][0], 2u);
+    EXPECT_EQ(history.counts[d3][pawn][white][0], 0u);
 
-    clearHistory();
-    EXPECT_EQ(preferredSquares[pawn][white][0], 0xFull << 26 | 0xFull << 34);
-    EXPECT_EQ(preferredSquares[queen][black][1], 0u);
-    EXPECT_EQ(historyCounts[f3][knight][white][0], 0u);
+    history.clear();
+    EXPECT_EQ(history.preferred[pawn][white][0], 0xFull << 26 | 0xFull << 34);
+    EXPECT_EQ(history.preferred[queen][black][1], 0u);
+    EXPECT_EQ(history.counts[f3][knight][white][0], 0u);
 }

@@ -24,12 +24,12 @@ struct RootResult {
 
 RootResult searchRoot(int iteration) {
     Move moves[moveListSize];
-    const int n = legalMoves(searchBoard, moves);
+    const int n = legalMoves(mainSearch.board, moves);
     RootResult best{-fullWindow, noMove};
     for (int i = 0; i < n; ++i) {
-        searchBoard.makeMove(moves[i]);
-        const int score = -alphaBeta(-fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, 0);
-        searchBoard.unmakeMove();
+        mainSearch.board.makeMove(moves[i]);
+        const int score = -alphaBeta(mainSearch, -fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
+        mainSearch.board.unmakeMove();
         if (score > best.score) best = {score, moves[i]};
     }
     return best;
@@ -80,24 +80,24 @@ TEST_F(SearchTest, NoMoveInCheck) {
         setupPosition(gameBoard, c.pieces, black, c.bughouse);
         partnerSitting = 1;  // no bonus: the partner's pieces will not come
         startSearch(3);
-        EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 8, 1, 0), c.score);
+        EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 8, 1, NullMove::allowed), c.score);
     }
 }
 
 TEST_F(SearchTest, ExactTableHitEndsTheNode) {
     startGame(gameBoard);
     startSearch(3);
-    ttStore(searchBoard, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
+    ttStore(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
     const Move sentinel = 0x123456;
-    moveStack[1][0] = sentinel;
-    auto history = std::make_unique<uint64_t[]>(sizeof historyCounts / sizeof(uint64_t));
-    std::memcpy(history.get(), historyCounts, sizeof historyCounts);
+    mainSearch.moves[1][0] = sentinel;
+    auto history = std::make_unique<uint64_t[]>(sizeof mainSearch.history.counts / sizeof(uint64_t));
+    std::memcpy(history.get(), mainSearch.history.counts, sizeof mainSearch.history.counts);
 
-    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 8, 1, 0), 123);
-    EXPECT_EQ(searchCount, 1u);
-    EXPECT_EQ(hashHits, 1u);
-    EXPECT_EQ(moveStack[1][0], sentinel);
-    EXPECT_EQ(std::memcmp(history.get(), historyCounts, sizeof historyCounts), 0);
+    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 8, 1, NullMove::allowed), 123);
+    EXPECT_EQ(mainSearch.counters.searches, 1u);
+    EXPECT_EQ(mainSearch.counters.hashHits, 1u);
+    EXPECT_EQ(mainSearch.moves[1][0], sentinel);
+    EXPECT_EQ(std::memcmp(history.get(), mainSearch.history.counts, sizeof mainSearch.history.counts), 0);
 }
 
 TEST_F(SearchTest, SearchLeavesTheBoardAsItFoundIt) {
@@ -108,15 +108,15 @@ TEST_F(SearchTest, SearchLeavesTheBoardAsItFoundIt) {
         gameBoard.setHoldingCount(black, pawn, 2);
         startSearch(7);
         auto before = std::make_unique<Board>();
-        searchBoard.copyTo(*before);
+        mainSearch.board.copyTo(*before);
         const int score = searchRoot(7).score;
         EXPECT_GT(score, -mateBound);
         EXPECT_LT(score, mateBound);
         // Each node notes its check and capture gain for the moves below it.
-        std::memcpy(before->inCheckAt, searchBoard.inCheckAt, sizeof before->inCheckAt);
-        std::memcpy(before->bestCaptureGain, searchBoard.bestCaptureGain, sizeof before->bestCaptureGain);
-        EXPECT_EQ(compareBoards(*before, searchBoard), "");
-        EXPECT_GT(searchCount, 1000u);
+        std::memcpy(before->inCheckAt, mainSearch.board.inCheckAt, sizeof before->inCheckAt);
+        std::memcpy(before->bestCaptureGain, mainSearch.board.bestCaptureGain, sizeof before->bestCaptureGain);
+        EXPECT_EQ(compareBoards(*before, mainSearch.board), "");
+        EXPECT_GT(mainSearch.counters.searches, 1000u);
     }
 }
 
@@ -132,12 +132,12 @@ TEST_F(SearchTest, NullMoveOffMeansNoNullMoveAnywhere) {
             setupPosition(gameBoard, "Ke1 Qd1 Qa1 ke8 pa7 pb7", white);
         }
         startSearch(8);
-        const int root = searchBoard.ply;
-        for (int p = root; p < root + maxSearchPly + 1; ++p) searchBoard.moveHistory[p] = 0;
+        const int root = mainSearch.board.ply;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) mainSearch.board.moveHistory[p] = 0;
         if (wide) searchRoot(8);
-        else alphaBeta(-100, -99, 24, 1, 0);
+        else alphaBeta(mainSearch, -100, -99, 24, 1, NullMove::allowed);
         int found = 0;
-        for (int p = root; p < root + maxSearchPly + 1; ++p) found += searchBoard.moveHistory[p] == noMove;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) found += mainSearch.board.moveHistory[p] == noMove;
         return found;
     };
     nullReduction = defaultNullReduction;
@@ -145,7 +145,7 @@ TEST_F(SearchTest, NullMoveOffMeansNoNullMoveAnywhere) {
     nullReduction = 0;
     EXPECT_EQ(marksLeft(false), 0);
     EXPECT_EQ(marksLeft(true), 0);
-    EXPECT_GT(searchCount, 10000u);
+    EXPECT_GT(mainSearch.counters.searches, 10000u);
 }
 
 TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
@@ -154,8 +154,8 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
-    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 40, maxSearchPly, 0), eval(searchBoard));
-    const int score = alphaBeta(-fullWindow, fullWindow, 80, maxSearchPly - 2, 0);
+    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 40, maxSearchPly, NullMove::allowed), eval(mainSearch.board));
+    const int score = alphaBeta(mainSearch, -fullWindow, fullWindow, 80, maxSearchPly - 2, NullMove::allowed);
     EXPECT_GE(score, -fullWindow);
     EXPECT_LE(score, fullWindow);
 }
@@ -164,8 +164,8 @@ TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
     startGame(gameBoard);
     startSearch(3);
     stopSearch = 1;
-    EXPECT_EQ(alphaBeta(-fullWindow, fullWindow, 20, 1, 0), 0);
-    EXPECT_EQ(searchCount, 1u);
+    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 20, 1, NullMove::allowed), 0);
+    EXPECT_EQ(mainSearch.counters.searches, 1u);
 }
 
 TEST_F(SearchTest, FullHandsStayInsideTheLists) {
@@ -177,12 +177,12 @@ TEST_F(SearchTest, FullHandsStayInsideTheLists) {
             for (PieceType t = pawn; t <= queen; ++t) ASSERT_EQ(gameBoard.setHoldingCount(c, t, maxHandCount), 0);
         startSearch(5);
         Move moves[moveListSize];
-        const int legal = legalMoves(searchBoard, moves);
+        const int legal = legalMoves(mainSearch.board, moves);
         EXPECT_GT(legal, 250);
-        EXPECT_LT(genQuietMoves(searchBoard, moves), moveListSize);
+        EXPECT_LT(genQuietMoves(mainSearch.board, mainSearch.history, moves), moveListSize);
         const int score = searchRoot(5).score;
         EXPECT_GT(score, -fullWindow);
         EXPECT_LT(score, fullWindow);
-        EXPECT_GT(eval(searchBoard), -fullWindow);
+        EXPECT_GT(eval(mainSearch.board), -fullWindow);
     }
 }

@@ -16,45 +16,45 @@ const char* const freeRook = "Ke1 Qd1 ka8 rh5 pa7";
 TEST_F(SearchTest, QuiesceWithoutCapturesIsTheEvaluation) {
     startGame(gameBoard);
     startSearch();
-    EXPECT_EQ(quiesce(-fullWindow, fullWindow, 1), eval(searchBoard));
-    EXPECT_EQ(quiesceCount, 0u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), eval(mainSearch.board));
+    EXPECT_EQ(mainSearch.counters.quiesces, 0u);
 }
 
 TEST_F(SearchTest, QuiesceCountsButSkipsBadCaptures) {
     // Queen takes a pawn that a pawn defends: the only capture, and a bad one.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 pd5 pe6", white);
     startSearch();
-    EXPECT_EQ(quiesce(-fullWindow, fullWindow, 1), eval(searchBoard));
-    EXPECT_EQ(quiesceCount, 1u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), eval(mainSearch.board));
+    EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }
 
 TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(searchBoard);
-    const int score = quiesce(-fullWindow, fullWindow, 1);
+    const int standPat = eval(mainSearch.board);
+    const int score = quiesce(mainSearch, -fullWindow, fullWindow, 1);
     EXPECT_GT(score, standPat + 150);
-    EXPECT_EQ(quiesceCount, 1u);  // Black has nothing to take back: only the root counts
+    EXPECT_EQ(mainSearch.counters.quiesces, 1u);  // Black has nothing to take back: only the root counts
 }
 
 TEST_F(SearchTest, QuiesceStandsPatAtBetaAndAtTheLastPly) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(searchBoard);
+    const int standPat = eval(mainSearch.board);
     // At beta the capture is never made: the result stays the stand-pat score.
-    EXPECT_EQ(quiesce(-fullWindow, standPat, 1), standPat);
-    EXPECT_EQ(quiesceCount, 1u);
-    EXPECT_EQ(quiesce(-fullWindow, fullWindow, maxSearchPly), standPat);
-    EXPECT_EQ(quiesceCount, 1u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, standPat, 1), standPat);
+    EXPECT_EQ(mainSearch.counters.quiesces, 1u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, maxSearchPly), standPat);
+    EXPECT_EQ(mainSearch.counters.quiesces, 1u);
     stopSearch = 1;
-    EXPECT_EQ(quiesce(-fullWindow, fullWindow, 1), standPat);
-    EXPECT_EQ(quiesceCount, 1u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), standPat);
+    EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }
 
 TEST_F(SearchTest, QuiesceRefutesALeftKingFirst) {
     // Black to move, but White's king stands in the rook's line.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 re5 rh5", black);
     startSearch();
-    EXPECT_EQ(quiesce(-fullWindow, fullWindow, 1), illegalScore);
-    EXPECT_EQ(quiesceCount, 0u);
+    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), illegalScore);
+    EXPECT_EQ(mainSearch.counters.quiesces, 0u);
 }

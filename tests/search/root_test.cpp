@@ -37,8 +37,8 @@ TEST_F(SearchTest, TimeForTheTurn) {
         gameStartClock = c.startClock;
         searchDepthLimit = c.depthLimit;
         analyzeMode = c.analyze;
-        gameBoard.copyTo(searchBoard);
-        allocateTime();
+        gameBoard.copyTo(mainSearch.board);
+        allocateTime(mainSearch.board);
         EXPECT_EQ(timeLimit, c.limit) << c.bughouse << " " << c.my << " " << c.opp;
     }
     searchDepthLimit = 0;
@@ -64,11 +64,11 @@ TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
         startGame(gameBoard);
         startSearch(5);
         advantagePly = 0;
-        pvLength[0] = 0;
+        mainSearch.pv.length[0] = 0;
         stopSearch = 1;
-        lastLineMs = nowMs() - 1000;
+        mainSearch.root.lastLineMs = nowMs() - 1000;
         LogCapture log;
-        printThinking(c.score);
+        printThinking(mainSearch, c.score);
         EXPECT_EQ(log.text(), c.expected);
         EXPECT_EQ(advantagePly, c.advantageSign * gameBoard.ply);
     }

@@ -35,9 +35,9 @@ void SearchTest::TearDown() {
 
 void SearchTest::startSearch(int iteration) {
     ttClear();
-    clearHistory();
-    gameBoard.copyTo(searchBoard);
-    searchBoard.setInCheckAt(0);
-    searchCount = quiesceCount = hashHits = 0;
-    rootIteration = iteration;
+    mainSearch.history.clear();
+    gameBoard.copyTo(mainSearch.board);
+    mainSearch.board.setInCheckAt(0);
+    mainSearch.counters.searches = mainSearch.counters.quiesces = mainSearch.counters.hashHits = 0;
+    mainSearch.root.iteration = iteration;
 }

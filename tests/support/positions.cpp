@@ -5,6 +5,7 @@
 #include "board/bittables.h"
 #include "common/flags.h"
 #include "eval/values.h"
+#include "game/game.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 
@@ -18,7 +19,7 @@ void initEngineTables() {
 
 void startGame(Board& b, bool bughouse) {
     initEngineTables();
-    b.newGame();
+    startNewGame(b);
     if (bughouse) b.useBughouseRules();
     else b.useCrazyhouseRules();
     crazyhouseMode = bughouse ? 0 : 1;

@@ -224,17 +224,17 @@ TEST_F(LearnTest, RootSearchTakesTheLearnedValue) {
             startGame(gameBoard, c.bughouse);
             gameBoard.setEngineColor(white);
             learningOn = c.learning;
-            gameBoard.copyTo(searchBoard);
-            searchBoard.makeMove(e4);
-            plant(searchBoard.hashKey, black, planted ? 95 : 0);
-            searchBoard.unmakeMove();
+            gameBoard.copyTo(mainSearch.board);
+            mainSearch.board.makeMove(e4);
+            plant(mainSearch.board.hashKey, black, planted ? 95 : 0);
+            mainSearch.board.unmakeMove();
             ttClear();
-            clearHistory();
-            searchBoard.setInCheckAt(0);
-            rootIteration = 2;
+            mainSearch.history.clear();
+            mainSearch.board.setInCheckAt(0);
+            mainSearch.root.iteration = 2;
             stopSearch = 0;
             timeLimit = 1e9;
-            scores[planted] = searchFirstRootMove(e4, onePly, 0);
+            scores[planted] = searchFirstRootMove(mainSearch, e4, onePly, 0);
             EXPECT_EQ(timeLimit, 1e9 - (planted ? c.timeTaken : 0));
         }
         EXPECT_EQ(scores[1] - scores[0], c.scoreGain);

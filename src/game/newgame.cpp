@@ -1,0 +1,20 @@
+// A new game: the board at the start and everything that lives through one
+// game cleared, from the partnership's state to the search's history.
+#include "common/flags.h"
+#include "game/game.h"
+#include "search/thread.h"
+#include "tables/tt.h"
+
+void startNewGame(Board& b) {
+    mainSearch.history.clear();
+    partnerSaidGo = 0;
+    askedPartnerToSit = 0;
+    sittingTellSent = 0;
+    partnerSitting = 1;
+    totalSearches = totalQuiesces = totalThinkMs = 0;
+    advantagePly = 0;
+    advanceTtAge();
+    forceMode = 0;
+    engineSitting = 0;
+    b.newGame();
+}

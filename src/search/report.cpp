@@ -1,0 +1,149 @@
+// What the root search says: the thinking lines, the whisper and the mate
+// kibitz, the status lines of analysis and the final report. The moves of
+// the line are walked on a copy of the search's board, which stays as the
+// search left it.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "common/flags.h"
+#include "eval/eval.h"
+#include "io/io.h"
+#include "notation/notation.h"
+#include "search/search.h"
+#include "tables/tt.h"
+
+namespace {
+
+// Thinking lines closer together than this (in centiseconds) are left out.
+constexpr int minLineGap = 2;
+// A thinking line shows at most this many moves of the line.
+constexpr int shownPvMoves = 9;
+
+// The board the root line is played out on. Only the main search prints,
+// from its own thread.
+Board lineBoard;
+
+int percentFull() { return ttEntries ? int(uint64_t(hashUsed) * 100 / ttEntries) : 0; }
+
+std::string_view face(int score) {
+    if (score > 500) return ":-))";
+    if (score > 140) return ":-)";
+    if (score > -140) return ":-|";
+    if (score > -500) return ":-(";
+    return ":-((";
+}
+
+// Plays the root line on lineBoard from t's position, for the moves'
+// notation, and writes their text; returns how many moves it shows.
+int playRootLine(const SearchThread& t, char* line, size_t size) {
+    Board& b = lineBoard;
+    t.board.copyTo(b);
+    line[0] = 0;
+    char text[8];
+    int shown = 0;
+    for (; shown < t.pv.length[0]; ++shown) {
+        const Move m = t.pv.line[1][shown];
+        moveToText(m, text);
+        b.makeMove(m);
+        snprintf(line + strlen(line), size - strlen(line), "%s ", text);
+        if (shown == shownPvMoves - 1) {
+            snprintf(line + strlen(line), size - strlen(line), " ..");
+            return shown + 1;
+        }
+    }
+    return shown;
+}
+
+// The thinking line of the root line and score.
+void postThinkingLine(SearchThread& t, int score, long long now) {
+    RootState& root = t.root;
+    char moves[256];
+    const int shown = playRootLine(t, moves, sizeof moves);
+    const long long since = protocolVersion >= 2 ? root.startMs : root.lastLineMs;
+    char line[320];
+    const int depth = protocolVersion >= 2 ? root.lineIteration : root.iteration;
+    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, t.counters.searches}, moves, shown);
+    output(line);
+    // Interfaces of today's protocol read lines up to a line feed only.
+    output(analyzeMode && now - root.lastLineMs < 200 && protocolVersion < 2 ? "\r" : "\n");
+    root.lineOwed = false;
+}
+
+}  // namespace
+
+void printThinking(SearchThread& t, int score) {
+    RootState& root = t.root;
+    const long long now = nowMs();
+    if ((now - root.lastLineMs) / 10 < minLineGap && !analyzeMode) return;
+
+    if (crazyhouseMode && t.stopRequested()) {
+        if (score > mateBound) {
+            if (score < 29950 && xboardMode)
+                outputf("\ntellics kibitz Mate in %d moves or less ! \n", (mateScore - score) / 10);
+        } else {
+            char line[256];
+            playRootLine(t, line, sizeof line);
+            const std::string_view mood = face(score);
+            if (advantagePly == 0 && (mood == ":-))" || mood == ":-((")) {
+                advantagePly = mood == ":-))" ? gameBoard.ply : -gameBoard.ply;
+            }
+            output("\n\n");
+            if (xboardMode) outputf("tellics whisper %s %2d: ", mood.data(), root.iteration);
+            output(line);
+            // The terms of the position at the end of the line.
+            char terms[128];
+            evalBreakdown(lineBoard, terms, sizeof terms);
+            output(terms);
+            output("\n");
+        }
+    } else if (postThinking) {
+        postThinkingLine(t, score, now);
+    }
+    root.lastLineMs = root.lastStatusMs = now;
+}
+
+void printFinalReport(SearchThread& t, Move move, int score) {
+    RootState& root = t.root;
+    // Today's protocol: however short the search, its last line comes,
+    // with the time and nodes of the whole search.
+    root.lineOwed = protocolVersion >= 2 && root.lineIteration > 0;
+    printThinking(t, score);
+    if (root.lineOwed && postThinking) postThinkingLine(t, score, nowMs());
+    const long long end = nowMs();
+    char text[8];
+    moveToText(move, text);
+    outputf("\nFound move: %s %+d fply: %d  searches: %u quiesces: %u \n"
+            "            T-hits: %u T-full: %d (percent)\n",
+            text, score, root.iteration - 1, t.counters.searches, t.counters.quiesces, t.counters.hashHits,
+            percentFull());
+    outputf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(timeLimit), end - root.startMs);
+    output("\n\n");
+    totalThinkMs += end - root.startMs;
+}
+
+void printSearchStatus(SearchThread& t) {
+    RootState& root = t.root;
+    const long long now = nowMs();
+    // Today's interfaces ask for the status with "." instead.
+    if (!postThinking || protocolVersion >= 2) return;
+    if (now - root.lastStatusMs <= 4000 || root.lastStatusMs <= root.startMs + 200) return;
+    const Move m = t.moves[0][root.moveIndex];
+    if (isMove(m)) {
+        char text[8];
+        moveToText(m, text);
+        outputf("             %5d %8u  searching: %s ..   ( HT: %2d percent )\r", int((now - root.lastLineMs) / 10),
+                t.counters.searches, text, percentFull());
+    }
+    root.lastStatusMs = now;
+}
+
+void printStatusReply(const SearchThread& t) {
+    const RootState& root = t.root;
+    const int n = root.moveCount;
+    const int index = root.moveIndex;
+    char text[8] = "";
+    if (index >= 0 && index < n) moveToText(t.moves[0][index], text);
+    outputf("stat01: %lld %u %d %d %d%s%s\n", (nowMs() - root.startMs) / 10, t.counters.searches, root.iteration,
+            index < n ? n - index : 0, n, text[0] ? " " : "", text);
+}

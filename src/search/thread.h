@@ -1,0 +1,94 @@
+// The state of a search, in two parts: what one searching thread changes
+// while it runs (its own board, move lists, lines, history, counters and root
+// bookkeeping), and what every search of the engine shares (the stop request
+// and the time limit). A search routine reads and changes only these two and
+// the tables built at start-up, so a second search object searches on its
+// own beside the first.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/board.h"
+#include "io/io.h"
+#include "movegen/movegen.h"
+
+// Plies the search arrays hold: 0 (the root position) to 47.
+constexpr int maxSearchPly = 48;
+
+// The move lists of the plies below the root, one list per ply.
+using MoveStack = Move[maxSearchPly][moveListSize];
+
+// The principal variations: the line of the node at ply p is line[p + 1],
+// length[p] moves long; line[1] with length[0] is the root's.
+struct PvTable {
+    Move line[maxSearchPly + 1][maxSearchPly];
+    int length[maxSearchPly + 1];
+};
+
+struct SearchCounters {
+    uint32_t searches;   // nodes of the alpha-beta search
+    uint32_t quiesces;   // quiescence nodes that had a capture to try
+    uint32_t hashHits;   // probes that found their position
+};
+
+// Where the root search stands: its move list, the scores of the last
+// iteration, the move in hand and the times of the output lines.
+struct RootState {
+    int scores[moveListSize];
+    int moveCount;
+    int moveIndex;
+    int iteration;            // the iteration in progress, also read below the root
+    long long startMs;        // when the search began
+    long long lastLineMs;     // when the last thinking line went out
+    long long lastStatusMs;   // when the last status line went out
+    // The iteration that found the root line: after the loop, iteration
+    // names the next one, which today's interfaces would take for the depth.
+    int lineIteration;
+    // Today's interfaces take the last thinking line for a search's result,
+    // so its final line is owed until a thinking line for it is out.
+    bool lineOwed;
+};
+
+// What every search shares. The engine's own is engineShared: its stop
+// request is the one that input and the interpreter set.
+struct SharedSearch {
+    std::atomic<int>& stop;
+    double& timeLimit;   // milliseconds for the current turn
+};
+
+extern SharedSearch engineShared;
+
+class SearchThread {
+public:
+    explicit SearchThread(SharedSearch& shared, bool pollsInput = false)
+        : shared(&shared), pollsInput(pollsInput) {}
+
+    SharedSearch* shared;
+    // Only the engine's main search hands input to the interpreter while it
+    // runs; any other search object leaves the input alone.
+    bool pollsInput;
+
+    Board board;          // its own copy of the game board
+    MoveStack moves;
+    PvTable pv;
+    HistoryTable history; // lives through a game: aged, not cleared, between searches
+    SearchCounters counters;
+    RootState root;
+
+    // The start of a search: the game board copied, no check recorded at
+    // the root, the counters cleared.
+    void reset(const Board& game);
+    // The board alone copied again, for a search that continues the same turn.
+    void takeBoard(const Board& game);
+
+    bool stopRequested() const { return shared->stop.load(std::memory_order_relaxed) != 0; }
+    void requestStop() { shared->stop.store(1, std::memory_order_relaxed); }
+    // Called at every node; the main search hands the input over now and then.
+    void pollInput() {
+        if (pollsInput) searchPollInput();
+    }
+};
+
+// The engine's search, which thinking, pondering and the modes use.
+extern SearchThread mainSearch;

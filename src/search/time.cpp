@@ -1,0 +1,37 @@
+// The turn's time: what the clocks, "st", "sd" and analysis allow.
+#include "common/flags.h"
+#include "search/params.h"
+#include "search/search.h"
+
+int gameStartClock = 0;
+
+namespace {
+
+constexpr double bughouseMoveMs = 100;
+
+}  // namespace
+
+bool timeIsFixed() { return fixedMoveMs > 0 && !analyzeMode; }
+
+void allocateTime(const Board& b) {
+    if (timeIsFixed()) {
+        timeLimit = fixedMoveMs;
+        return;
+    }
+    if (searchDepthLimit != 0 || analyzeMode) {
+        timeLimit = unlimitedMs;
+        return;
+    }
+    if (!crazyhouseMode) {
+        timeLimit = bughouseMoveMs;
+        return;
+    }
+    const Color engine = b.engineColor & 1;
+    const int my = b.clockMs[engine], opp = b.clockMs[otherColor(engine)];
+    int limit = gameStartClock / 80 + my / 80;
+    if (my <= 20000) limit = my / 50;
+    if (my <= 4000) limit = 100;
+    if (my <= 800) limit = 20;
+    timeLimit = limit;
+    if (my < opp) timeLimit /= 2;
+}

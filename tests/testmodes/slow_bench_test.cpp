@@ -1,0 +1,61 @@
+// The bench's figures at its default depth, pinned: a change that must leave
+// the search as it was keeps every one of them. A deliberate change to the
+// search (or to the evaluation, the ordering or the parameters' defaults)
+// updates them here, with the new total in its commit message.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+struct PinnedLine {
+    const char* name;
+    unsigned long long nodes;
+    const char* best;
+    int score;
+};
+
+const PinnedLine pinned[] = {
+    {"crazyhouse opening", 71626, "b1c3", 22},       {"crazyhouse opening", 73774, "N@g5", 31},
+    {"crazyhouse opening", 28440, "N@e4", 118},      {"crazyhouse middlegame", 116620, "a8d8", -213},
+    {"crazyhouse in check", 440587, "e1d1", 261},    {"crazyhouse in check", 85928, "f5f6", -887},
+    {"crazyhouse attack", 1121906, "N@f4", -62},     {"crazyhouse full hands", 759414, "d3e4", 152},
+    {"crazyhouse middlegame", 136111, "d2d3", 8},    {"bughouse open", 271250, "f1d3", 161},
+    {"bughouse partner sits", 496749, "Q@h5", 122},  {"bughouse partner go", 191377, "R@c3", 17},
+};
+constexpr unsigned long long pinnedTotal = 3793782;
+
+}  // namespace
+
+TEST(BenchMode, DefaultDepthGivesThePinnedTree) {
+    EngineOptions options;
+    options.args = {"bench"};
+    options.timeoutMs = 600000;  // sanitizer builds are slow
+    const EngineRun run = runEngine({}, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::regex positionLine(R"(^ ?(\d+) (.*\S) +nodes +(\d+) +time .* best (\S+) +(-?\d+)$)");
+    std::vector<std::smatch> found;
+    std::string total;
+    const std::vector<std::string> lines = run.outLines();
+    size_t next = 0;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, positionLine)) {
+            ASSERT_LT(next, std::size(pinned)) << line;
+            const PinnedLine& p = pinned[next++];
+            SCOPED_TRACE(line);
+            EXPECT_EQ(std::stoi(m[1]), int(next));
+            EXPECT_EQ(m[2].str(), p.name);
+            EXPECT_EQ(std::stoull(m[3]), p.nodes);
+            EXPECT_EQ(m[4].str(), p.best);
+            EXPECT_EQ(std::stoi(m[5]), p.score);
+        }
+        if (line.rfind("Nodes searched: ", 0) == 0) total = line.substr(16);
+    }
+    EXPECT_EQ(next, std::size(pinned));
+    EXPECT_EQ(total, std::to_string(pinnedTotal));
+}
