@@ -2,6 +2,8 @@
 // settings and personality files and the command line.
 #pragma once
 
+#include "board/types.h"
+
 void parseCommand(const char* line);
 // The engine is to make the next move of the game: a ping now is answered
 // after that move.
@@ -15,6 +17,17 @@ void choosePersonality();
 // Sets both bughouse hands from text such as "[PPn][bQ]" (white's list
 // first, letter case aside); -1 leaves the hands as they were.
 int setHoldings(const char* text);
+// The same for the server's "holding" report, which may come before or
+// after the move it follows; a piece the engine gains wakes it if it sits.
+int reportHoldings(const char* text);
+// For a drop whose piece a report since the game's last move has already
+// taken from the hand: puts back the hands that move left, so that the drop
+// can be played, and returns true; restoreReportedHands() then brings back
+// the report.
+bool handsBeforeReportedDrop(Move m);
+void restoreReportedHands();
+// A new game or position: earlier reports are no longer about this game.
+void forgetHandReports();
 
 // A name, word or list entry holds up to this many bytes with its NUL.
 constexpr int commandTextSize = 512;

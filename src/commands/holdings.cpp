@@ -1,12 +1,28 @@
-// The bughouse hands as the chess server reports them.
+// The bughouse hands as the chess server reports them. The server is the
+// authority on the hands, and its report of what a move changed may come
+// before that move or after it.
 #include <cstring>
 
 #include "board/board.h"
 #include "commands/commands.h"
+#include "common/flags.h"
+#include "game/game.h"
 #include "notation/notation.h"
 
-int setHoldings(const char* text) {
-    int counts[2][queen + 1] = {};
+namespace {
+
+// The hands as the game's last move left them, kept when the first report
+// after that move replaced them, and the last report itself.
+struct HandReports {
+    bool pending = false;     // a report came since the last move
+    uint32_t afterMove = 0;   // gameMoveSerial() when it came
+    Holdings beforeReports = {};
+    Holdings reported = {};
+};
+HandReports reports;
+
+int readHoldings(const char* text, Holdings& counts) {
+    std::memset(counts, 0, sizeof counts);
     const char* p = text;
     for (Color c : {white, black}) {
         p = strchr(p, '[');
@@ -20,7 +36,53 @@ int setHoldings(const char* text) {
         }
         ++p;
     }
-    for (Color c : {white, black})
-        for (PieceType t = pawn; t <= queen; ++t) gameBoard.setHoldingCount(c, t, counts[c][t]);
     return 0;
 }
+
+void setHands(const Holdings& counts) {
+    for (Color c : {white, black})
+        for (PieceType t = pawn; t <= queen; ++t) gameBoard.setHoldingCount(c, t, counts[c][t]);
+}
+
+bool reportSinceLastMove() { return reports.pending && reports.afterMove == gameMoveSerial(); }
+
+}  // namespace
+
+int setHoldings(const char* text) {
+    Holdings counts;
+    if (readHoldings(text, counts) != 0) return -1;
+    setHands(counts);
+    return 0;
+}
+
+int reportHoldings(const char* text) {
+    Holdings counts;
+    if (readHoldings(text, counts) != 0) return -1;
+    if (!reportSinceLastMove()) {
+        std::memcpy(reports.beforeReports, gameBoard.holdings, sizeof(Holdings));
+        reports.pending = true;
+        reports.afterMove = gameMoveSerial();
+    }
+    std::memcpy(reports.reported, counts, sizeof(Holdings));
+    const Color engine = gameBoard.engineColor & 1;
+    for (PieceType t = pawn; t <= queen; ++t)
+        if (counts[engine][t] > gameBoard.holdingCount(engine, t)) sittingWake = 1;
+    setHands(counts);
+    return 0;
+}
+
+bool handsBeforeReportedDrop(Move m) {
+    if (!isMove(m) || !isDrop(m) || !reportSinceLastMove()) return false;
+    const Color mover = gameBoard.sideToMove & 1;
+    const PieceType t = movedPiece(m);
+    if (t < pawn || t > queen) return false;
+    // Partner captures only add pieces: fewer than the last move left means
+    // the report has already taken this drop's piece.
+    if (reports.reported[mover][t] >= reports.beforeReports[mover][t]) return false;
+    setHands(reports.beforeReports);
+    return true;
+}
+
+void restoreReportedHands() { setHands(reports.reported); }
+
+void forgetHandReports() { reports.pending = false; }

@@ -80,6 +80,7 @@ void beginGame(const PositionSetup* position) {
     // Set-up positions arrive in force mode and keep it.
     const int force = forceMode;
     startNewGame(gameBoard);
+    forgetHandReports();
     if (position) {
         setUpPosition(gameBoard, *position);
         forceMode = force;
@@ -208,16 +209,22 @@ void moveCommand(const CommandWords& words, const char* line) {
         return;
     }
     const Move m = textToMove(gameBoard, words.word[0]);
+    // The server may report the hands a drop leaves before the drop itself.
+    const bool reportedDrop = !crazyhouseMode && handsBeforeReportedDrop(m);
     // The game's last plies are left to the search: a move past them is refused.
     if (gameBoard.ply >= maxGamePly || !isLegalMove(gameBoard, m)) {
+        if (reportedDrop) restoreReportedHands();
         outputf("Illegal move: %s\n", line);
         return;
     }
-    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move");
+    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
     if (playMove(gameBoard, m, 0) != 0) {
+        if (reportedDrop) restoreReportedHands();
         outputf("Tried to play illegal move: %s\n", line);
         return;
     }
+    if (reportedDrop) restoreReportedHands();
+    sittingWake = 1;
     requestStop();
     followSideToMove();
 }

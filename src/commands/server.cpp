@@ -66,7 +66,7 @@ void holdingCommand(const CommandWords& words, const char*) {
     // "[PN] [q]" and "[PN][q]" read the same.
     char text[2 * commandTextSize];
     snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
-    setHoldings(text);
+    reportHoldings(text);
 }
 
 void ptellCommand(const CommandWords& words, const char*) {

@@ -21,6 +21,7 @@ int engineSitting = 0;
 int sittingTellSent = 0;
 int askedPartnerToSit = 0;
 int partnerMove = 0;
+int sittingWake = 0;
 
 std::atomic<int> stopSearch{0};
 int moveNow = 0;

@@ -33,6 +33,10 @@ extern int engineSitting;
 extern int sittingTellSent;
 extern int askedPartnerToSit;
 extern int partnerMove;
+// Something a sitting engine waits for has happened: a piece reached its
+// hand, a move was played, or the partner spoke up. Thinking clears it
+// before each search and ends its waits on it.
+extern int sittingWake;
 
 // Search control.
 // Atomic: a search on another thread reads it while the main thread sets it.

@@ -14,3 +14,6 @@ int playMove(Board& b, Move m, int announce);
 int takeBack(Board& b);
 void giveMove(Move m);
 void printResult(int code);
+// Counts the moves played into the game and taken back, so that news about
+// the game can tell whether it came after the last of them.
+uint32_t gameMoveSerial();

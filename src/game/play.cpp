@@ -16,6 +16,7 @@ Bitboard promotedBefore[historySize];
 // server reports new hands between moves, but unmake brings back the key of
 // the hands the move was made with.
 Holdings handsAfter[historySize];
+uint32_t moveSerial = 0;
 
 void copyHands(Holdings& to, const Holdings& from) {
     for (Color c : {white, black})
@@ -65,8 +66,11 @@ int playMove(Board& b, Move m, int announce) {
     }
     b.startTurnClock();
     advanceTtAge();
+    ++moveSerial;
     return 0;
 }
+
+uint32_t gameMoveSerial() { return moveSerial; }
 
 int takeBack(Board& b) {
     if (b.ply <= 1) return -1;
@@ -94,5 +98,6 @@ int takeBack(Board& b) {
     }
     b.startTurnClock();
     retreatTtAge();
+    ++moveSerial;
     return 0;
 }

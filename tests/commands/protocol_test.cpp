@@ -140,7 +140,7 @@ TEST_F(Protocol, MovesAndTakeBacks) {
     interpret({"undo"});
     EXPECT_EQ(gameBoard.engineColor, black);
     // A move for the engine's own side outside force is still played.
-    EXPECT_EQ(interpret({"go", "e7e5"}), "It is not your move");
+    EXPECT_EQ(interpret({"go", "e7e5"}), "It is not your move\n");
     EXPECT_EQ(gameBoard.ply, 3);
 }
 
@@ -157,7 +157,7 @@ TEST_F(Protocol, MovesPastTheGameBoundAreRefused) {
 
 TEST_F(Protocol, MateFromTheOpponentEndsTheGame) {
     EXPECT_EQ(interpret({"variant crazyhouse", "force", "f2f3", "e7e5", "go", "g2g4", "d8h4", "a2a3"}),
-              " \nIt is not your move0-1 {Black Mates}\nIllegal move: a2a3\n");
+              " \nIt is not your move\n0-1 {Black Mates}\nIllegal move: a2a3\n");
     EXPECT_EQ(forceMode, 1);
     EXPECT_EQ(gameInProgress, 0);
 }

@@ -74,11 +74,11 @@ TEST(CommandTranscripts, MovesForTheEnginesSideAndMates) {
     expectTranscripts({
         {"a move for the engine's side is played",
          {"undo", "undo"},
-         " \nIt is not your moveCannot undo move\n",
+         " \nIt is not your move\nCannot undo move\n",
          "variant crazyhouse\ngo\ne2e4\nforce\n"},
         {"the opponent's mate prints only the result",
          {"a2a3", "go", "undo", "a2a3"},
-         " \nIt is not your move0-1 {Black Mates}\nIllegal move: a2a3\nIllegal move: a2a3\n",
+         " \nIt is not your move\n0-1 {Black Mates}\nIllegal move: a2a3\nIllegal move: a2a3\n",
          "variant crazyhouse\nforce\nf2f3\ne7e5\ngo\ng2g4\nd8h4\n"},
         {"a settings line keeps its line feed",
          {"e2e4"},

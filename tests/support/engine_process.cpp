@@ -33,6 +33,12 @@ std::string EngineRun::file(const std::string& name) const {
     return text.str();
 }
 
+std::string EngineRun::afterStartUp() const {
+    const std::string created = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
+    const size_t at = out.find(created);
+    return at == std::string::npos ? out : out.substr(at + created.size());
+}
+
 std::string makeTempDirectory() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvtest-XXXXXX";

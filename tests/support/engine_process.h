@@ -17,6 +17,9 @@ struct EngineRun {
     std::vector<std::string> outLines() const;
     // The contents of a file the engine left in its directory ("" if none).
     std::string file(const std::string& name) const;
+    // Standard output after the start-up text, which ends with the line
+    // that reports the tables made (the whole output when there is none).
+    std::string afterStartUp() const;
 };
 
 struct EngineOptions {
