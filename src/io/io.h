@@ -23,6 +23,8 @@ int timeIsUp(const Board& b);
 
 int pollInput();
 void waitForInput();
+// Hands over input until a line came (1) or ms milliseconds passed (0).
+int waitForInputFor(int ms);
 void searchPollInput();
 void stopInputThread();
 void requestStop();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 
 #include "board/board.h"
@@ -52,6 +53,18 @@ void waitForInput() {
         std::unique_lock<std::mutex> lock(inputMutex);
         inputSignal.wait_for(lock, std::chrono::milliseconds(10),
                              [] { return pendingLines.load() > 0 || quitIsDue(); });
+    }
+}
+
+int waitForInputFor(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (pollOnce()) return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return 0;
+        const auto step = std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(10));
+        std::unique_lock<std::mutex> lock(inputMutex);
+        inputSignal.wait_for(lock, step, [] { return pendingLines.load() > 0 || quitIsDue(); });
     }
 }
 

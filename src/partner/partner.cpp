@@ -13,7 +13,11 @@ namespace {
 
 bool isWord(const char* word, const char* expected) { return !strcasecmp(word, expected); }
 
-void stopSitting() { engineSitting = sittingTellSent = 0; }
+// Each of these tells ends a wait for pieces: the engine thinks again.
+void stopSitting() {
+    engineSitting = sittingTellSent = 0;
+    sittingWake = 1;
+}
 
 }  // namespace
 

@@ -17,6 +17,8 @@ namespace {
 
 // Thinking lines closer together than this (in centiseconds) are left out.
 constexpr int minLineGap = 2;
+// A sitting engine searches on without end; a few lines a second say enough.
+constexpr int sittingLineGap = 50;
 // A thinking line shows at most this many moves of the line.
 constexpr int shownPvMoves = 9;
 
@@ -75,7 +77,9 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
 void printThinking(SearchThread& t, int score) {
     RootState& root = t.root;
     const long long now = nowMs();
-    if ((now - root.lastLineMs) / 10 < minLineGap && !analyzeMode) return;
+    const long long gap = (now - root.lastLineMs) / 10;
+    if (gap < minLineGap && !analyzeMode) return;
+    if (gap < sittingLineGap && engineSitting && !pondering && !analyzeMode) return;
 
     if (crazyhouseMode && t.stopRequested()) {
         if (score > mateBound) {

@@ -121,7 +121,8 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         moves[0] = noMove;
         root.moveIndex = 0;
         output("  0 -32000       0        0  #-0   \n");
-        waitForInput();
+        // In bughouse, thinking waits itself, for what ends the lack of moves.
+        if (crazyhouseMode) waitForInput();
         return;
     }
 

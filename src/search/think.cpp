@@ -1,6 +1,8 @@
 // The engine's move. In crazyhouse one root search; in bughouse the engine
 // may sit for a piece its best move needs, ask its partner to sit, or say it
 // is mated, and searches again as input changes the picture.
+#include <algorithm>
+
 #include "common/flags.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
@@ -21,11 +23,46 @@ void addAssumedPieces(Board& b) {
 // A mate this many moves away or more is not worth a piece we lack.
 constexpr int nearMateScore = 29910;
 
+// Waiting for pieces ends when the clock is down to the larger of these:
+// below it the engine plays what the board offers rather than lose on time.
+constexpr int minClockFloorMs = 2000;
+constexpr int clockFloorShare = 10;  // a tenth of the clock the game began with
+
+// A waiting engine looks at its clock at least this often.
+constexpr int sittingCheckMs = 250;
+
 void sendSittingTell(Move m, int score) {
     char text[8] = "none";
     if (isMove(m)) moveToText(m, text);
     outputf("tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
             text, score > mateBound ? " with mate" : "");
+}
+
+bool boardHasMove() {
+    Move moves[moveListSize];
+    return legalMoves(gameBoard, moves) > 0;
+}
+
+// The milliseconds this turn may still spend waiting before the floor.
+long long waitingRoomMs(long long turnBeganMs) {
+    const int floor = std::max(minClockFloorMs, gameStartClock / clockFloorShare);
+    const int clock = gameBoard.clockMs[gameBoard.engineColor & 1];
+    return clock - floor - (nowMs() - turnBeganMs);
+}
+
+enum class SitEnd { Woken, Floor };
+
+// Sits, handling input, until a piece reaches the hand, a move is played,
+// the partner or the interface speaks up, or the game changes; with a
+// floor, also until the clock reaches it.
+SitEnd sit(long long turnBeganMs, bool floorApplies) {
+    for (;;) {
+        if (sittingWake || moveNow || keepWaiting || !gameInProgress || forceMode) return SitEnd::Woken;
+        if (floorApplies && waitingRoomMs(turnBeganMs) <= 0) return SitEnd::Floor;
+        long long step = sittingCheckMs;
+        if (floorApplies) step = std::min(step, std::max(1LL, waitingRoomMs(turnBeganMs)));
+        waitForInputFor(int(step));
+    }
 }
 
 }  // namespace
@@ -38,21 +75,38 @@ void think(SearchThread& t, Move& move) {
     hashUsed = 0;
     if (gameBoard.ply < 3) gameStartClock = gameBoard.clockMs[black];
 
+    // The turn clock restarts after each wait; the floor counts from here.
+    const long long turnBeganMs = nowMs();
     int score = 0;
+    bool matedTellSent = false;
+    // The floor came: the engine plays what the board offers.
+    bool playAsItStands = false;
     for (;;) {
         t.takeBoard(gameBoard);
         partnerMove = int(noMove);
-        if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) addAssumedPieces(t.board);
+        // The partner's go asks for one move without waiting for pieces.
+        const bool toldToGo = partnerSaidGo;
+        const bool mayWait = !playAsItStands && !toldToGo;
+        if (!crazyhouseMode && !partnerSitting && mayWait) addAssumedPieces(t.board);
         moveNow = keepWaiting = stopSearch = partnerSaidGo = 0;
+        sittingWake = 0;
         rootSearch(t, maxIterations, move, score);
 
         if (!crazyhouseMode) {
-            if (!isLegalMove(gameBoard, move) || (score > mateBound && score < nearMateScore)) {
+            const bool legal = isLegalMove(gameBoard, move);
+            const bool slowMate = score > mateBound && score < nearMateScore;
+            const bool mated = score <= -nearMateScore;
+            if (!legal || (slowMate && mayWait)) {
                 if (!sittingTellSent) {
                     sendSittingTell(move, score);
                     sittingTellSent = 1;
                 }
-                waitForInput();
+                if (mated && !matedTellSent) {
+                    output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+                    matedTellSent = true;
+                }
+                // With no move at all there is nothing to play at the floor.
+                if (sit(turnBeganMs, legal || boardHasMove()) == SitEnd::Floor) playAsItStands = true;
                 keepWaiting = 1;
                 gameBoard.startTurnClock();
             }
@@ -60,12 +114,21 @@ void think(SearchThread& t, Move& move) {
                 output("tellics ptell go (I am ok)\n");
                 askedPartnerToSit = 0;
             }
-            if (score <= -nearMateScore) {
-                if (!engineSitting) {
+            if (mated && legal) {
+                if (!matedTellSent) {
                     output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+                    matedTellSent = true;
+                }
+                // A piece may still save the game: wait for one, but not to the flag.
+                if (mayWait && !keepWaiting) {
                     engineSitting = 1;
-                    // Input clears the flag ("go", a partner's move, a new game).
-                    while (engineSitting && !keepWaiting) waitForInput();
+                    const SitEnd end = sit(turnBeganMs, true);
+                    const bool pieceCame = end == SitEnd::Woken && engineSitting && sittingWake && !moveNow;
+                    engineSitting = 0;
+                    if (pieceCame) {
+                        keepWaiting = 1;
+                        gameBoard.startTurnClock();
+                    }
                 }
             } else if (score <= -mateBound && !partnerSitting) {
                 keepWaiting = 1;
@@ -76,6 +139,8 @@ void think(SearchThread& t, Move& move) {
         }
         if (!keepWaiting) break;
         if (isLegalMove(gameBoard, Move(partnerMove)) || moveNow) break;
+        // Nothing is played now: waiting on would only search again and again.
+        if (!gameInProgress || forceMode) break;
     }
 
     if (!crazyhouseMode) {

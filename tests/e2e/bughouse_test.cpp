@@ -1,0 +1,171 @@
+// Bughouse as a server plays it: the hands reported before or after the
+// move that changed them, and a sitting engine that wakes for pieces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct OrderCase {
+    const char* name;
+    Lines moves;             // after "variant bughouse" and "force"
+    std::string expected;    // the replies after the new game's line
+};
+
+void expectReplies(const char* variant, const std::vector<OrderCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines input = {std::string("variant ") + variant, "force"};
+        input.insert(input.end(), c.moves.begin(), c.moves.end());
+        input.push_back("quit");
+        const EngineRun run = runEngine(input);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.afterStartUp(), " \n" + c.expected);
+    }
+}
+
+// Each case ends with drops that only the hands the last report gave allow
+// (or refuse), so a wrong hand shows as a reply.
+TEST(BughouseHands, EveryOrderOfReportAndMoveIsAccepted) {
+    expectReplies("bughouse", {
+        {"white drop, report first",
+         {"holding [B] []", "e2e4", "e7e5", "holding [] []", "B@d3", "g8f6", "B@c4"},
+         "Illegal move: B@c4\n"},
+        {"white drop, report after",
+         {"holding [B] []", "e2e4", "e7e5", "B@d3", "holding [] []", "g8f6", "B@c4"},
+         "Illegal move: B@c4\n"},
+        {"white drop, the same report twice first",
+         {"holding [B] []", "e2e4", "e7e5", "holding [] []", "holding [] []", "B@d3", "g8f6", "B@c4"},
+         "Illegal move: B@c4\n"},
+        {"white drop, the report also brings the partner's capture",
+         {"holding [B] []", "e2e4", "e7e5", "holding [N] [p]", "B@d3", "g8f6", "B@c4", "N@c3", "P@e6"},
+         "Illegal move: B@c4\n"},
+        {"white drop of one of two, report first",
+         {"holding [BB] []", "e2e4", "e7e5", "holding [B] []", "B@d3", "g8f6", "B@c4", "d7d6", "B@b5"},
+         "Illegal move: B@b5\n"},
+        {"black drop, report first",
+         {"holding [] [n]", "e2e4", "holding [] []", "N@f6", "d2d4", "N@c6"},
+         "Illegal move: N@c6\n"},
+        {"black drop, report after",
+         {"holding [] [n]", "e2e4", "N@f6", "holding [] []", "d2d4", "N@c6"},
+         "Illegal move: N@c6\n"},
+        {"black drop, the partner's capture reported in between",
+         {"holding [] [n]", "e2e4", "holding [] [nq]", "holding [] [q]", "N@f6", "d2d4", "N@c6", "Q@c6"},
+         "Illegal move: N@c6\n"},
+        {"a capture, report first with the partner's capture",
+         {"e2e4", "d7d5", "holding [] [r]", "e4d5", "R@d6", "d2d4", "R@d7"},
+         "Illegal move: R@d7\n"},
+        {"a capture, report after",
+         {"e2e4", "d7d5", "e4d5", "holding [] [r]", "R@d6", "d2d4", "R@d7"},
+         "Illegal move: R@d7\n"},
+    });
+}
+
+TEST(BughouseHands, WhatNoReportExplainsIsStillRefused) {
+    expectReplies("bughouse", {
+        {"a drop from an empty hand, no report since the last move",
+         {"holding [] []", "e2e4", "N@f6"},
+         "Illegal move: N@f6\n"},
+        {"a piece never held",
+         {"e2e4", "holding [] []", "Q@f6"},
+         "Illegal move: Q@f6\n"},
+        {"a drop onto an occupied square",
+         {"holding [B] []", "e2e4", "e7e5", "holding [] []", "B@e5", "B@d3", "g8f6", "B@c4"},
+         "Illegal move: B@e5\nIllegal move: B@c4\n"},
+        {"a board move that is no move",
+         {"holding [] [n]", "e2e4", "holding [] []", "e7e4"},
+         "Illegal move: e7e4\n"},
+    });
+}
+
+TEST(BughouseHands, CrazyhouseKeepsItsOwnHandsWhateverTheReports) {
+    expectReplies("crazyhouse", {
+        {"report first", {"e2e4", "d7d5", "holding [P] []", "e4d5", "g8f6", "P@e6", "b8c6", "P@e3"},
+         "Illegal move: P@e3\n"},
+        {"report after", {"e2e4", "d7d5", "e4d5", "holding [P] []", "g8f6", "P@e6", "b8c6", "P@e3"},
+         "Illegal move: P@e3\n"},
+    });
+}
+
+// Black is to move with no move at all: 1. e4 f6 2. d4 g5 3. Qh5, a check
+// that only a dropped piece can block.
+const Lines blockableMate = {"variant bughouse", "force", "e2e4", "f7f6", "d2d4", "g7g5", "d1h5"};
+// White to move with pawn moves only, each met by Qg2 mate; a rook dropped
+// on h2 saves the game.
+const char* matedWithMoves = "setboard 6rk/8/8/8/8/8/PPP2q2/7K w - - 0 1";
+
+// Generous waits: only an engine that never moves misses them.
+constexpr int tellWaitMs = 10000;
+constexpr int moveWaitMs = 10000;
+
+struct Sitting {
+    EngineSession engine;
+    std::string line;
+
+    // Starts the engine on its move and reads up to the tell that it sits.
+    Sitting(const Lines& setUp, const std::string& clocks, const std::string& tell) {
+        for (const auto& l : setUp) engine.send(l);
+        engine.send("time " + clocks);
+        engine.send("otim " + clocks);
+        engine.send("go");
+        EXPECT_TRUE(engine.waitForPrefix(tell, line, tellWaitMs)) << engine.transcript;
+    }
+    // Sends the event and expects the engine's move after it.
+    void expectMoveAfter(const std::string& event) {
+        EXPECT_EQ(engine.transcript.find("\nmove "), std::string::npos) << engine.transcript;
+        engine.send(event);
+        EXPECT_TRUE(engine.waitForPrefix("move ", line, moveWaitMs)) << engine.transcript;
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0);
+    }
+};
+
+constexpr const char* longClock = "100000";  // 1000 s: the floor is far away
+
+TEST(BughouseSitting, WithNoMoveAPieceInTheHandWakesTheEngine) {
+    Sitting s(blockableMate, longClock, "tellics ptell sitting (I am mated)");
+    s.expectMoveAfter("holding [] [n] Bn");
+    EXPECT_TRUE(s.line == "move N@g6" || s.line == "move N@f7") << s.line;
+}
+
+TEST(BughouseSitting, AMatedEngineWakesForAPieceAndForItsPartner) {
+    struct Case {
+        const char* event;
+    };
+    const Case cases[] = {{"holding [R] [] WR"}, {"ptell go"}, {"ptell sitting"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        Sitting s({"variant bughouse", matedWithMoves}, longClock, "tellics ptell sitting (I am mated)");
+        s.expectMoveAfter(c.event);
+    }
+}
+
+TEST(BughouseSitting, AMatedEngineDoesNotSitToItsFlag) {
+    // Three seconds on the clock: the floor of two comes after one.
+    Sitting s({"variant bughouse", matedWithMoves}, "300", "tellics ptell sitting (I am mated)");
+    EXPECT_TRUE(s.engine.waitForPrefix("move ", s.line, moveWaitMs)) << s.engine.transcript;
+    EXPECT_EQ(s.engine.finish(), 0);
+}
+
+TEST(BughouseSitting, AnEngineToldToSitThinksQuietlyUntilGo) {
+    Sitting s({"variant bughouse", matedWithMoves, "ptell sit"}, longClock, "tellics ptell sitting");
+    // Two seconds of sitting: a few thinking lines a second at most.
+    const size_t before = s.engine.transcript.size();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::string ignored;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now())
+        s.engine.readLine(ignored, int(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()));
+    const std::string sat = s.engine.transcript.substr(before);
+    EXPECT_LE(std::count(sat.begin(), sat.end(), '\n'), 12) << sat;
+    s.expectMoveAfter("ptell go");
+}
+
+}  // namespace
