@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "commands/words.h"
+#include "common/flags.h"
+#include "notation/notation.h"
 
 namespace {
 
@@ -80,6 +82,7 @@ constexpr CommandWord commandWords[] = {
     {"hint", ignoreCommand},
     {"bk", ignoreCommand},
     {"ics", ignoreCommand},
+    {"playother", playotherCommand},
 };
 
 constexpr const char* resultWord = "result";
@@ -100,6 +103,11 @@ void parseCommand(const char* line) {
             command.handler(words, line);
             return;
         }
+    }
+    // Today's interfaces tell a command the engine lacks from a bad move.
+    if (protocolVersion >= 2 && !hasMoveShape(words.word[0])) {
+        unknownCommand(words, line);
+        return;
     }
     moveCommand(words, line);
 }

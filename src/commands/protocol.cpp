@@ -217,7 +217,11 @@ void moveCommand(const CommandWords& words, const char* line) {
         outputf("Illegal move: %s\n", line);
         return;
     }
-    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
+    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) {
+        // A note, not a reply: today's interfaces get it as a comment.
+        if (protocolVersion >= 2) comment("It is not your move\n");
+        else output("It is not your move\n");
+    }
     if (playMove(gameBoard, m, 0) != 0) {
         if (reportedDrop) restoreReportedHands();
         outputf("Tried to play illegal move: %s\n", line);

@@ -56,7 +56,8 @@ double readSeconds(const char* text) {
 
 void printFeatures() {
     outputf("feature myname=\"Korvalein %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 usermove=1 "
-            "sigint=0 sigterm=0 san=0 colors=1 analyze=1 memory=1 reuse=1\n",
+            "sigint=0 sigterm=0 san=0 colors=1 analyze=1 memory=1 reuse=1 playother=1 draw=0 pause=0 nps=0 "
+            "smp=0 setscore=0 highlight=0 debug=1\n",
             versionLabel);
     printParameterOptions();
     outputf("feature option=\"learn -check %d\"\n", learningOn ? 1 : 0);
@@ -175,4 +176,15 @@ void nopostCommand(const CommandWords&, const char*) { postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
     if (analyzeMode) printStatusReply(mainSearch);
+}
+
+void unknownCommand(const CommandWords& words, const char*) { outputf("Error (unknown command): %s\n", words.word[0]); }
+
+// The engine takes the side not to move and waits for the opponent's move.
+void playotherCommand(const CommandWords&, const char*) {
+    if (!gameInProgress || positionRefused) return;
+    requestStop();  // a search for the other side has nothing to give
+    forceMode = 0;
+    analyzeMode = 0;
+    gameBoard.setEngineColor(gameBoard.notToMove());
 }

@@ -23,7 +23,7 @@ constexpr char bell = 7;
 void learnCommand(const CommandWords&, const char*) {
     learningOn = 1;
     readLearnFile();
-    output("Learning is on.\n");
+    comment("Learning is on.\n");
 }
 
 void partnerCommand(const CommandWords& words, const char*) {

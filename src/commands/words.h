@@ -57,6 +57,9 @@ void optionCommand(const CommandWords&, const char*);
 void postCommand(const CommandWords&, const char*);
 void nopostCommand(const CommandWords&, const char*);
 void statusCommand(const CommandWords&, const char*);
+void playotherCommand(const CommandWords&, const char*);
+// A first word that is neither a command nor shaped like a move.
+void unknownCommand(const CommandWords&, const char*);
 
 void learnCommand(const CommandWords&, const char*);
 void partnerCommand(const CommandWords&, const char*);

@@ -16,6 +16,10 @@ extern int logAtLineStart;
 void output(const char* text);
 // printf-style convenience over output.
 void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text that is no protocol (reports, the pondering line): as it is under
+// the old protocol, each line marked "#" as a comment under today's.
+void comment(const char* text);
+void commentf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Whole milliseconds of real time since the process started.
 long long nowMs();

@@ -189,3 +189,30 @@ Move textToMove(Board& b, const char* text) {
     }
     return found;
 }
+
+bool hasMoveShape(const char* text) {
+    // A zero-padded copy without the check, mate and comment marks.
+    char t[12] = {};
+    size_t n = strnlen(text, sizeof t);
+    if (n == sizeof t) return false;
+    while (n > 0 && std::strchr("+#!?", text[n - 1])) --n;
+    std::memcpy(t, text, n);
+    for (const char* castling : {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"})
+        if (!std::strcmp(t, castling)) return true;
+    if (t[1] == '@') return charToPiece(t[0]) && isFileLetter(t[2]) && isRankDigit(t[3]) && !t[4];
+    size_t i = std::strchr("KQRBN", t[0]) && t[0] ? 1 : 0;
+    // The origin, or part of it, then the target; or the target alone.
+    size_t j = i;
+    if (isFileLetter(t[j])) ++j;
+    if (isRankDigit(t[j])) ++j;
+    if (t[j] == 'x' || t[j] == 'X' || t[j] == '-') ++j;
+    if (isFileLetter(t[j]) && isRankDigit(t[j + 1])) {
+        j += 2;
+    } else {
+        if (!isFileLetter(t[i]) || !isRankDigit(t[i + 1])) return false;
+        j = i + 2;
+    }
+    if (t[j] == '=') ++j;
+    if (t[j] && std::strchr("QRBNqrbn", t[j])) ++j;
+    return !t[j];
+}

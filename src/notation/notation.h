@@ -12,6 +12,9 @@ PieceType charToPiece(char c);
 void moveToText(Move m, char* text);
 Move parseCoordinateMove(const Board& b, const char* text);
 Move textToMove(Board& b, const char* text);
+// Whether the text has the shape of a move in one of the notations read
+// (legal or not on any board), as against some other word.
+bool hasMoveShape(const char* text);
 
 struct PositionSetup;
 // Reads a FEN given as its blank-separated fields: the board (ranks 8 to 1,

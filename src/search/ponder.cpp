@@ -31,7 +31,7 @@ void ponder(SearchThread& t) {
         if (iteration > 5 && n > 0) {
             char text[8];
             moveToText(moves[0], text);
-            outputf("pondering %s %6d [%2d-%2d]\n", text, ponderScores[0], iteration, iteration + reduction / onePly);
+            commentf("pondering %s %6d [%2d-%2d]\n", text, ponderScores[0], iteration, iteration + reduction / onePly);
         }
         reduction = 0;
         for (int i = 0; i < n; ++i) {
@@ -48,7 +48,7 @@ void ponder(SearchThread& t) {
         ++iteration;
     }
     pondering = 0;
-    output("\n");
+    comment("\n");
     // Every iteration done: nothing more to learn until the opponent moves.
     if (iteration >= maxIterations) {
         while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)

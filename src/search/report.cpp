@@ -83,8 +83,11 @@ void printThinking(SearchThread& t, int score) {
 
     if (crazyhouseMode && t.stopRequested()) {
         if (score > mateBound) {
-            if (score < 29950 && xboardMode)
-                outputf("\ntellics kibitz Mate in %d moves or less ! \n", (mateScore - score) / 10);
+            if (score < 29950 && xboardMode) {
+                if (protocolVersion >= 2) comment("\n");
+                outputf("%stellics kibitz Mate in %d moves or less ! \n", protocolVersion >= 2 ? "" : "\n",
+                        (mateScore - score) / 10);
+            }
         } else {
             char line[256];
             playRootLine(t, line, sizeof line);
@@ -92,14 +95,16 @@ void printThinking(SearchThread& t, int score) {
             if (advantagePly == 0 && (mood == ":-))" || mood == ":-((")) {
                 advantagePly = mood == ":-))" ? gameBoard.ply : -gameBoard.ply;
             }
-            output("\n\n");
-            if (xboardMode) outputf("tellics whisper %s %2d: ", mood.data(), root.iteration);
-            output(line);
             // The terms of the position at the end of the line.
             char terms[128];
             evalBreakdown(lineBoard, terms, sizeof terms);
-            output(terms);
-            output("\n");
+            char whisper[512] = "";
+            if (xboardMode) snprintf(whisper, sizeof whisper, "tellics whisper %s %2d: ", mood.data(), root.iteration);
+            snprintf(whisper + strlen(whisper), sizeof whisper - strlen(whisper), "%s%s\n", line, terms);
+            comment("\n\n");
+            // Without a chess server the whisper is only a report.
+            if (xboardMode) output(whisper);
+            else comment(whisper);
         }
     } else if (postThinking) {
         postThinkingLine(t, score, now);
@@ -117,12 +122,13 @@ void printFinalReport(SearchThread& t, Move move, int score) {
     const long long end = nowMs();
     char text[8];
     moveToText(move, text);
-    outputf("\nFound move: %s %+d fply: %d  searches: %u quiesces: %u \n"
-            "            T-hits: %u T-full: %d (percent)\n",
-            text, score, root.iteration - 1, t.counters.searches, t.counters.quiesces, t.counters.hashHits,
-            percentFull());
-    outputf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(timeLimit), end - root.startMs);
-    output("\n\n");
+    commentf("\nFound move: %s %+d fply: %d  searches: %u quiesces: %u \n"
+             "            T-hits: %u T-full: %d (percent)\n",
+             text, score, root.iteration - 1, t.counters.searches, t.counters.quiesces, t.counters.hashHits,
+             percentFull());
+    commentf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(timeLimit),
+             end - root.startMs);
+    comment("\n\n");
     totalThinkMs += end - root.startMs;
 }
 

@@ -88,7 +88,7 @@ int allocateTables(long long bytes) {
     ttMask = uint32_t(entries - 1);
     learnMask = uint32_t(learnEntries - 1);
     // %lld: tables of 2 GiB and more do not fit the int of the message.
-    outputf("Created %lld byte transposition table and %d byte learn table.\n\n", (long long)(entries * 32),
+    commentf("Created %lld byte transposition table and %d byte learn table.\n\n", (long long)(entries * 32),
             32 * learnEntries);
     return 0;
 }

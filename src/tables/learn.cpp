@@ -183,7 +183,7 @@ void readLearnFile() {
     int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         if (saveLearnFile() != 0) return;
-        output("Created empty learn file.\n\n");
+        comment("Created empty learn file.\n\n");
         fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) {

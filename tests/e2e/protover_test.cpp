@@ -272,8 +272,9 @@ TEST(TodaysProtocol, FixedTimePerMoveSetsTheTurnsLimit) {
     engine.send("st 1");
     engine.send("go");
     std::string line;
-    ASSERT_TRUE(engine.waitForPrefix("Time      : Time Alloc: ", line, replyTimeoutMs)) << engine.transcript;
-    EXPECT_EQ(line.rfind("Time      : Time Alloc: 900 ", 0), 0u) << line;
+    // The report is a comment to today's interfaces.
+    ASSERT_TRUE(engine.waitForPrefix("# Time      : Time Alloc: ", line, replyTimeoutMs)) << engine.transcript;
+    EXPECT_EQ(line.rfind("# Time      : Time Alloc: 900 ", 0), 0u) << line;
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
 }

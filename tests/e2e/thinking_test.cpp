@@ -57,7 +57,8 @@ Search searchAfter(EngineSession& engine, const Lines& setup, const Lines& more)
             s.move = line.substr(5);
             break;
         }
-        if (line.rfind("Found move: ", 0) == 0) s.report = line;
+        // Under today's protocol the report comes as comments.
+        if (line.find("Found move: ") != std::string::npos) s.report = line;
         const size_t used = line.find("Clock Ticks Used (in Thousands): ");
         if (used != std::string::npos) s.ticks = std::stoll(line.substr(used + 33));
         if (parseThinking(line, t)) s.lines.push_back(t);

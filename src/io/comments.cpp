@@ -1,0 +1,37 @@
+// Text that is no part of the protocol: the search's reports, the pondering
+// line and their blank lines. Today's interfaces pass over lines that begin
+// with "#", so under that protocol every such line carries the mark.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "common/flags.h"
+#include "io/io.h"
+
+void comment(const char* text) {
+    if (protocolVersion < 2) {
+        output(text);
+        return;
+    }
+    // Line by line, each marked; a last piece without its line feed is
+    // marked too and ended, since nothing of the protocol may follow on it.
+    char line[lineBufferSize + 4];
+    for (const char* rest = text; *rest;) {
+        const char* end = std::strchr(rest, '\n');
+        const size_t length = end ? size_t(end - rest) : std::strlen(rest);
+        const int shown = length < lineBufferSize ? int(length) : maxLineLength;
+        if (shown) std::snprintf(line, sizeof line, "# %.*s\n", shown, rest);
+        else std::snprintf(line, sizeof line, "#\n");
+        output(line);
+        rest += length + (end ? 1 : 0);
+    }
+}
+
+void commentf(const char* format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    comment(text);
+}
