@@ -87,7 +87,7 @@ void beginGame(const PositionSetup* position) {
         // As after a new game, the engine plays the side not to move.
         gameBoard.setEngineColor(gameBoard.notToMove());
     }
-    ttClear();
+    mainTable.clear();
     endWaiting();
     gameInProgress = 1;
     gameEndSent = 0;
@@ -158,7 +158,7 @@ void goCommand(const CommandWords&, const char*) {
     gameBoard.startTurnClock();
     stopSearch = 1;
     keepWaiting = 1;
-    ttClear();
+    mainTable.clear();
 }
 
 void quitCommand(const CommandWords&, const char*) {
@@ -197,7 +197,7 @@ void forceCommand(const CommandWords&, const char*) {
         } else {
             stopSearch = 1;
             keepWaiting = 1;
-            ttClear();
+            mainTable.clear();
         }
     }
     analyzeMode = 0;

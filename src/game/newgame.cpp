@@ -13,7 +13,7 @@ void startNewGame(Board& b) {
     partnerSitting = 1;
     totalSearches = totalQuiesces = totalThinkMs = 0;
     advantagePly = 0;
-    advanceTtAge();
+    mainTable.advanceAge();
     forceMode = 0;
     engineSitting = 0;
     b.newGame();

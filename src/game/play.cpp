@@ -65,7 +65,7 @@ int playMove(Board& b, Move m, int announce) {
         gameInProgress = 0;
     }
     b.startTurnClock();
-    advanceTtAge();
+    mainTable.advanceAge();
     ++moveSerial;
     return 0;
 }
@@ -97,7 +97,7 @@ int takeBack(Board& b) {
         b.promotedBits = promotedBefore[b.ply];
     }
     b.startTurnClock();
-    retreatTtAge();
+    mainTable.retreatAge();
     ++moveSerial;
     return 0;
 }

@@ -94,7 +94,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
 
     const int entryAlpha = alpha, entryBeta = beta;
     Move hashMove = noMove;
-    if (const TableEntry* e = ttProbe(b)) {
+    if (const TableEntry* e = t.table().probe(b)) {
         ++t.counters.hashHits;
         const int score = e->score;
         if (e->depth >= depth) {
@@ -135,7 +135,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
         b.setInCheckAt(0);
         if (depth < onePly || ply > maxFullPly) {
             const int score = quiesce(t, alpha, beta, ply);
-            ttStore(b, quiesceStoreDepth, noMove, score, entryAlpha, entryBeta);
+            t.table().store(b, quiesceStoreDepth, noMove, score, entryAlpha, entryBeta);
             return score;
         }
         const int childDepth = depth + ext;
@@ -144,7 +144,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
                 best = eval(b);
                 if (best > alpha) alpha = best;
                 if (best >= beta) {
-                    ttStore(b, depth, noMove, best, entryAlpha, entryBeta);
+                    t.table().store(b, depth, noMove, best, entryAlpha, entryBeta);
                     return best;
                 }
             } else {
@@ -162,7 +162,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
                 b.unmakeNullMove();
                 if (score >= beta) {
                     // A stopped search proves nothing: keep it out of the table.
-                    if (!t.stopRequested()) ttStore(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
+                    if (!t.stopRequested()) t.table().store(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
                     return score;
                 }
             }
@@ -196,7 +196,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
     }
     if (best <= -mateBound) best += mateStep;
     if (t.stopRequested()) return best;
-    ttStore(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);
+    t.table().store(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);
     if (isMove(bestMove) && b.mailbox[toSquare(bestMove)] == noPiece)
         t.history.update(b.sideToMove, bestMove, atLeastZero(depth));
     return best;

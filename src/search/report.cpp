@@ -26,7 +26,9 @@ constexpr int shownPvMoves = 9;
 // from its own thread.
 Board lineBoard;
 
-int percentFull() { return ttEntries ? int(uint64_t(hashUsed) * 100 / ttEntries) : 0; }
+int percentFull(const TranspositionTable& table) {
+    return table.entries ? int(uint64_t(table.used) * 100 / table.entries) : 0;
+}
 
 std::string_view face(int score) {
     if (score > 500) return ":-))";
@@ -125,7 +127,7 @@ void printFinalReport(SearchThread& t, Move move, int score) {
     commentf("\nFound move: %s %+d fply: %d  searches: %u quiesces: %u \n"
              "            T-hits: %u T-full: %d (percent)\n",
              text, score, root.iteration - 1, t.counters.searches, t.counters.quiesces, t.counters.hashHits,
-             percentFull());
+             percentFull(t.table()));
     commentf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(timeLimit),
              end - root.startMs);
     comment("\n\n");
@@ -143,7 +145,7 @@ void printSearchStatus(SearchThread& t) {
         char text[8];
         moveToText(m, text);
         outputf("             %5d %8u  searching: %s ..   ( HT: %2d percent )\r", int((now - root.lastLineMs) / 10),
-                t.counters.searches, text, percentFull());
+                t.counters.searches, text, percentFull(t.table()));
     }
     root.lastStatusMs = now;
 }

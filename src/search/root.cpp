@@ -128,7 +128,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
 
     int firstIteration = 1;
     bool firstAlreadySearched = false;
-    if (const TableEntry* e = ttProbe(b)) {
+    if (const TableEntry* e = t.table().probe(b)) {
         ++t.counters.hashHits;
         const TableEntry entry = *e;
         if (entryType(entry) == exactScore && isMove(entry.move)) {
@@ -153,7 +153,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
     }
     // A repetition of the root inside the search scores as the rating gap says.
-    if (!analyzeMode) ttStore(b, 32, noMove, -ratingDiff, -fullWindow, fullWindow);
+    if (!analyzeMode) t.table().store(b, 32, noMove, -ratingDiff, -fullWindow, fullWindow);
     allocateTime(b);
 
     bool depthLimited = false;

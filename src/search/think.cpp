@@ -72,7 +72,7 @@ void think(SearchThread& t, Move& move) {
     totalQuiesces += t.counters.quiesces;
     pondering = 0;
     t.counters = {};
-    hashUsed = 0;
+    t.table().used = 0;
     if (gameBoard.ply < 3) gameStartClock = gameBoard.clockMs[black];
 
     // The turn clock restarts after each wait; the floor counts from here.

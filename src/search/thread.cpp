@@ -2,7 +2,7 @@
 
 #include "common/flags.h"
 
-SharedSearch engineShared{stopSearch, timeLimit};
+SharedSearch engineShared{mainTable, stopSearch, timeLimit};
 SearchThread mainSearch(engineShared, true);
 
 void SearchThread::reset(const Board& game) {

@@ -1,9 +1,9 @@
 // The state of a search, in two parts: what one searching thread changes
-// while it runs (its own board, move lists, lines, history, counters and root
-// bookkeeping), and what every search of the engine shares (the stop request
-// and the time limit). A search routine reads and changes only these two and
-// the tables built at start-up, so a second search object searches on its
-// own beside the first.
+// while it runs (its own board, move lists, lines, history, counters and
+// root bookkeeping), and what every search of the engine shares (the
+// position table, the stop request and the time limit). A search routine
+// reads and changes only these two, the parameters and the tables built at
+// start-up, so a second search object searches on its own beside the first.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
+#include "tables/tt.h"
 
 // Plies the search arrays hold: 0 (the root position) to 47.
 constexpr int maxSearchPly = 48;
@@ -53,6 +54,7 @@ struct RootState {
 // What every search shares. The engine's own is engineShared: its stop
 // request is the one that input and the interpreter set.
 struct SharedSearch {
+    TranspositionTable& table;
     std::atomic<int>& stop;
     double& timeLimit;   // milliseconds for the current turn
 };
@@ -82,6 +84,7 @@ public:
     // The board alone copied again, for a search that continues the same turn.
     void takeBoard(const Board& game);
 
+    TranspositionTable& table() const { return shared->table; }
     bool stopRequested() const { return shared->stop.load(std::memory_order_relaxed) != 0; }
     void requestStop() { shared->stop.store(1, std::memory_order_relaxed); }
     // Called at every node; the main search hands the input over now and then.

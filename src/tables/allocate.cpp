@@ -8,24 +8,11 @@
 #include "io/io.h"
 #include "tables/tt.h"
 
-TableEntry* transpositionTable[2] = {nullptr, nullptr};
+TranspositionTable mainTable;
 TableEntry* learnTable[2] = {nullptr, nullptr};
-uint32_t ttMask = 0;
 uint32_t learnMask = 0;
-uint64_t ttEntries = 0;
-int ttAge = 0;
-uint32_t hashUsed = 0;
 
 namespace {
-
-void releaseTranspositionTables() {
-    for (TableEntry*& table : transpositionTable) {
-        std::free(table);
-        table = nullptr;
-    }
-    ttMask = 0;
-    ttEntries = 0;
-}
 
 // With memory overcommitted a table larger than the machine can give would
 // be granted and then kill the process as it is filled: a size beyond the
@@ -46,12 +33,33 @@ uint64_t availableMemoryBytes() {
     return uint64_t(pages) * uint64_t(pageSize);
 }
 
-int previousAge() { return (ttAge + 7) & 7; }
-
 }  // namespace
 
+void TranspositionTable::release() {
+    for (TableEntry*& table : slots) {
+        std::free(table);
+        table = nullptr;
+    }
+    mask = 0;
+    entries = 0;
+}
+
+bool TranspositionTable::make(uint64_t entryCount) {
+    release();
+    // Memory that comes zeroed from the system is only touched as the
+    // search reaches it; a zeroed slot is empty (its key fields are clear).
+    for (TableEntry*& table : slots) table = static_cast<TableEntry*>(std::calloc(entryCount, sizeof(TableEntry)));
+    if (!slots[0] || !slots[1]) {
+        release();
+        return false;
+    }
+    entries = entryCount;
+    mask = uint32_t(entryCount - 1);
+    return true;
+}
+
 int allocateTables(long long bytes) {
-    releaseTranspositionTables();
+    mainTable.release();
     if (bytes < minimumTableBytes) {
         outputf("The transposition table size must be > %d bytes\n", minimumTableBytes);
         return -1;
@@ -70,22 +78,15 @@ int allocateTables(long long bytes) {
     }
     const uint64_t memory = availableMemoryBytes();
     const bool fits = memory == 0 || entries * 32 <= memory;
-    // Memory that comes zeroed from the system is only touched as the
-    // search reaches it; a zeroed slot is empty (its key fields are clear).
-    if (fits)
-        for (TableEntry*& table : transpositionTable)
-            table = static_cast<TableEntry*>(std::calloc(entries, sizeof(TableEntry)));
-    if (!fits || !learnTable[0] || !learnTable[1] || !transpositionTable[0] || !transpositionTable[1]) {
+    if (!fits || !learnTable[0] || !learnTable[1] || !mainTable.make(entries)) {
         output("Not enough memory to make the transposition tables\n");
-        releaseTranspositionTables();
+        mainTable.release();
         return -1;
     }
     if (learnTablesNew)
         for (TableEntry* table : learnTable)
             for (int i = 0; i < learnEntries; ++i) table[i] = TableEntry{0, 0, 0, 0, 0, 0, noMove};
 
-    ttEntries = entries;
-    ttMask = uint32_t(entries - 1);
     learnMask = uint32_t(learnEntries - 1);
     // %lld: tables of 2 GiB and more do not fit the int of the message.
     commentf("Created %lld byte transposition table and %d byte learn table.\n\n", (long long)(entries * 32),
@@ -93,11 +94,11 @@ int allocateTables(long long bytes) {
     return 0;
 }
 
-void ttClear() {
-    if (!transpositionTable[0] || !transpositionTable[1]) return;
-    const uint8_t oldAge = uint8_t(previousAge() << 4);
-    for (TableEntry* table : transpositionTable) {
-        for (uint64_t i = 0; i < ttEntries; ++i) {
+void TranspositionTable::clear() {
+    if (!slots[0] || !slots[1]) return;
+    const uint8_t oldAge = uint8_t(((age + 7) & 7) << 4);
+    for (TableEntry* table : slots) {
+        for (uint64_t i = 0; i < entries; ++i) {
             TableEntry& e = table[i];
             e.keyMiddle = 0;
             e.keyHigh = 0;
@@ -105,6 +106,3 @@ void ttClear() {
         }
     }
 }
-
-void advanceTtAge() { ttAge = (ttAge + 1) & 7; }
-void retreatTtAge() { ttAge = (ttAge + 7) & 7; }

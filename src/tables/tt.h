@@ -45,25 +45,43 @@ constexpr uint16_t keyHighOf(uint64_t key) { return uint16_t(key >> 48); }
 constexpr int entryType(const TableEntry& e) { return e.typeAndAge & 0x0F; }
 constexpr int entryAge(const TableEntry& e) { return e.typeAndAge >> 4; }
 
-extern TableEntry* transpositionTable[2];
-extern TableEntry* learnTable[2];
-// Both masks are 0 while the tables are absent (after a failed allocation).
-extern uint32_t ttMask;
-extern uint32_t learnMask;
-// Entries per transposition table: the base of the fullness figure.
-extern uint64_t ttEntries;
-extern int ttAge;
-// Stores into slots of another age since the counter was last reset.
-extern uint32_t hashUsed;
+// The position table of a search: two tables (White to move, Black to
+// move) of 2^n entries each. The engine's own is mainTable; a search object
+// of its own may have another.
+struct TranspositionTable {
+    TableEntry* slots[2] = {nullptr, nullptr};
+    uint32_t mask = 0;       // 0 while the tables are absent (after a failed allocation)
+    uint64_t entries = 0;    // per table: the base of the fullness figure
+    int age = 0;
+    uint32_t used = 0;       // stores into slots of another age since the count was last reset
 
-// Makes all four tables anew (contents lost); 0 on success, -1 with its
-// message printed and no tables left on failure.
+    TranspositionTable() = default;
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    ~TranspositionTable() { release(); }
+
+    // Makes both tables anew with the given number of entries (a power of
+    // two), zeroed; false, with nothing left, when the memory is not there.
+    bool make(uint64_t entryCount);
+    void release();
+    // The entry found, or nullptr. It stays valid only until the next store
+    // into its slot or the next input poll: a "hash" command arriving through
+    // a poll inside a search remakes the engine's tables, so a search copies
+    // what it needs.
+    TableEntry* probe(const Board& b);
+    void store(const Board& b, int depth, Move move, int score, int alpha, int beta);
+    // Empties every slot, leaving each the previous age.
+    void clear();
+    void advanceAge() { age = (age + 1) & 7; }
+    void retreatAge() { age = (age + 7) & 7; }
+};
+
+extern TranspositionTable mainTable;
+extern TableEntry* learnTable[2];
+// 0 while the learn tables are absent.
+extern uint32_t learnMask;
+
+// Makes the engine's tables anew (contents lost) and the learn tables when
+// they are missing; 0 on success, -1 with its message printed and no
+// transposition tables left on failure.
 int allocateTables(long long bytes);
-// The entry found, or nullptr. It stays valid only until the next store into
-// its slot or the next input poll: a "hash" command arriving through a poll
-// inside a search remakes the tables, so a search copies what it needs.
-TableEntry* ttProbe(const Board& b);
-void ttStore(const Board& b, int depth, Move move, int score, int alpha, int beta);
-void ttClear();
-void advanceTtAge();
-void retreatTtAge();

@@ -121,7 +121,7 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
     partnerSitting = p.partnerSitting;
     partnerSaidGo = p.partnerSaidGo;
     // The tree must not depend on what ran before.
-    ttClear();
+    mainTable.clear();
     mainSearch.history.clear();
     mainSearch.reset(gameBoard);
     stopSearch = 0;

@@ -35,7 +35,7 @@ void suggestMove() {
         output("\n\nNo legal move: nothing to suggest\n\n");
         return;
     }
-    ttClear();
+    mainTable.clear();
     output("\n\n");
     Move m = noMove;
     think(mainSearch, m);

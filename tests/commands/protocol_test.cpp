@@ -100,10 +100,10 @@ TEST_F(Protocol, TableIsClearedByNewGameGoAndForceOutsideAnalysis) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         interpret({"variant crazyhouse", c.setup});
-        ttStore(gameBoard, 8, noMove, 10, -100, 100);
-        ASSERT_NE(ttProbe(gameBoard), nullptr);
+        mainTable.store(gameBoard, 8, noMove, 10, -100, 100);
+        ASSERT_NE(mainTable.probe(gameBoard), nullptr);
         interpret({c.line});
-        EXPECT_EQ(ttProbe(gameBoard) == nullptr, c.cleared);
+        EXPECT_EQ(mainTable.probe(gameBoard) == nullptr, c.cleared);
         analyzeMode = 0;
     }
 }

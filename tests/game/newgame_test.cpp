@@ -16,7 +16,7 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     totalSearches = totalQuiesces = totalThinkMs = 7;
     advantagePly = 12;
     mainSearch.history.update(white, makeMoveWord(squareAt(6, 0), squareAt(5, 2), knight), 9);
-    const int age = ttAge;
+    const int age = mainTable.age;
 
     startNewGame(gameBoard);
     EXPECT_EQ(gameBoard.ply, 1);
@@ -30,7 +30,7 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     EXPECT_EQ(totalSearches + totalQuiesces + totalThinkMs, 0);
     EXPECT_EQ(advantagePly, 0);
     EXPECT_EQ(mainSearch.history.counts[squareAt(5, 2)][knight][white][0], 0u);
-    EXPECT_NE(ttAge, age);
+    EXPECT_NE(mainTable.age, age);
     startGame(gameBoard);
 }
 

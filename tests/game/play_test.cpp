@@ -45,34 +45,34 @@ TEST_F(GameTest, RefusedMovesChangeNothing) {
     ASSERT_EQ(playGame("e2e4"), "");
     gameBoard.turnStartMs = -5000;
     const uint64_t key = gameBoard.hashKey;
-    const int age = ttAge;
+    const int age = mainTable.age;
     for (Move m : {makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), noMove, makeDrop(knight, squareAt(5, 2)), Move(0)}) {
         SCOPED_TRACE(m);
         EXPECT_EQ(playMove(gameBoard, m, 1), -1);
         EXPECT_EQ(gameBoard.ply, 2);
         EXPECT_EQ(gameBoard.hashKey, key);
-        EXPECT_EQ(ttAge, age);
+        EXPECT_EQ(mainTable.age, age);
         EXPECT_EQ(gameBoard.turnStartMs, -5000);
     }
 }
 
 TEST_F(GameTest, TakeBackUndoesPlayAndRefusesAtTheStart) {
     const uint64_t startKey = gameBoard.hashKey;
-    const int age = ttAge;
+    const int age = mainTable.age;
     EXPECT_EQ(takeBack(gameBoard), -1);
     gameBoard.setSideToMove(black);
     EXPECT_EQ(takeBack(gameBoard), -1);
     gameBoard.setSideToMove(white);
-    EXPECT_EQ(ttAge, age);
+    EXPECT_EQ(mainTable.age, age);
 
     ASSERT_EQ(playGame("e2e4 d7d5 e4d5"), "");
-    EXPECT_EQ(ttAge, (age + 3) & 7);
+    EXPECT_EQ(mainTable.age, (age + 3) & 7);
     gameBoard.turnStartMs = -5000;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(takeBack(gameBoard), 0);
     EXPECT_EQ(takeBack(gameBoard), -1);
     EXPECT_EQ(gameBoard.ply, 1);
     EXPECT_EQ(gameBoard.hashKey, startKey);
-    EXPECT_EQ(ttAge, age);
+    EXPECT_EQ(mainTable.age, age);
     EXPECT_GE(gameBoard.turnStartMs, 0);
 }
 

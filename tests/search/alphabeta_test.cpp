@@ -87,7 +87,7 @@ TEST_F(SearchTest, NoMoveInCheck) {
 TEST_F(SearchTest, ExactTableHitEndsTheNode) {
     startGame(gameBoard);
     startSearch(3);
-    ttStore(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
+    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
     const Move sentinel = 0x123456;
     mainSearch.moves[1][0] = sentinel;
     auto history = std::make_unique<uint64_t[]>(sizeof mainSearch.history.counts / sizeof(uint64_t));

@@ -15,7 +15,7 @@ void ignoreLine(const char*) {}
 
 void SearchTest::SetUp() {
     initEngineTables();
-    if (ttMask == 0) {
+    if (mainTable.mask == 0) {
         ::testing::internal::CaptureStdout();
         ASSERT_EQ(allocateTables(minimumTableBytes), 0);
         ::testing::internal::GetCapturedStdout();
@@ -34,7 +34,7 @@ void SearchTest::TearDown() {
 }
 
 void SearchTest::startSearch(int iteration) {
-    ttClear();
+    mainTable.clear();
     mainSearch.history.clear();
     gameBoard.copyTo(mainSearch.board);
     mainSearch.board.setInCheckAt(0);

@@ -228,7 +228,7 @@ TEST_F(LearnTest, RootSearchTakesTheLearnedValue) {
             mainSearch.board.makeMove(e4);
             plant(mainSearch.board.hashKey, black, planted ? 95 : 0);
             mainSearch.board.unmakeMove();
-            ttClear();
+            mainTable.clear();
             mainSearch.history.clear();
             mainSearch.board.setInCheckAt(0);
             mainSearch.root.iteration = 2;

@@ -21,8 +21,8 @@ protected:
         ::testing::internal::CaptureStdout();
         ASSERT_EQ(allocateTables(minimumTableBytes), 0);
         ::testing::internal::GetCapturedStdout();
-        ttAge = 3;
-        hashUsed = 0;
+        mainTable.age = 3;
+        mainTable.used = 0;
         at(0x123456789ABC0005ull);
     }
 
@@ -60,44 +60,44 @@ TEST_F(TableTest, AllocationSizesAndMessages) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(allocateTables(c.bytes), c.result);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
-        EXPECT_EQ(ttEntries, c.entries);
+        EXPECT_EQ(mainTable.entries, c.entries);
         EXPECT_EQ(learnMask, uint32_t(learnEntries - 1));
         ASSERT_NE(learnTable[black], nullptr);
         EXPECT_EQ(learnTable[black][5].score, 77);
         if (c.result == 0) {
-            EXPECT_EQ(ttMask, c.entries - 1);
+            EXPECT_EQ(mainTable.mask, c.entries - 1);
             // A new table holds nothing.
-            for (TableEntry* table : transpositionTable)
+            for (TableEntry* table : mainTable.slots)
                 for (uint64_t i : {uint64_t(0), c.entries / 2, c.entries - 1})
                     EXPECT_EQ(table[i].keyMiddle | table[i].keyHigh, 0u);
-            EXPECT_EQ(ttProbe(*board), nullptr);
+            EXPECT_EQ(mainTable.probe(*board), nullptr);
         } else {
-            EXPECT_EQ(ttMask, 0u);
-            for (TableEntry* table : transpositionTable) EXPECT_EQ(table, nullptr);
+            EXPECT_EQ(mainTable.mask, 0u);
+            for (TableEntry* table : mainTable.slots) EXPECT_EQ(table, nullptr);
             // Without tables nothing is found and nothing is stored.
-            ttStore(*board, 4, moveA, 10, -100, 100);
-            EXPECT_EQ(ttProbe(*board), nullptr);
-            ttClear();
+            mainTable.store(*board, 4, moveA, 10, -100, 100);
+            EXPECT_EQ(mainTable.probe(*board), nullptr);
+            mainTable.clear();
         }
     }
 }
 
 TEST_F(TableTest, FreshTableHoldsNothingAndStoresAreFound) {
-    EXPECT_EQ(ttProbe(*board), nullptr);
-    ttStore(*board, 12, moveA, 37, -100, 100);
-    TableEntry* e = ttProbe(*board);
+    EXPECT_EQ(mainTable.probe(*board), nullptr);
+    mainTable.store(*board, 12, moveA, 37, -100, 100);
+    TableEntry* e = mainTable.probe(*board);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(entryType(*e), exactScore);
     EXPECT_EQ(entryAge(*e), 3);
     EXPECT_EQ(e->depth, 12);
     EXPECT_EQ(e->score, 37);
     EXPECT_EQ(e->move, moveA);
-    EXPECT_EQ(hashUsed, 1u);
+    EXPECT_EQ(mainTable.used, 1u);
     // The other side to move has its own table; a key differing only above
     // the index bits shares the slot but does not match it.
-    EXPECT_EQ(ttProbe(at(0x123456789ABC0005ull, black)), nullptr);
-    EXPECT_EQ(ttProbe(at(0x923456789ABC0005ull)), nullptr);
-    EXPECT_EQ(ttProbe(at(0x123456789ABD0005ull)), nullptr);
+    EXPECT_EQ(mainTable.probe(at(0x123456789ABC0005ull, black)), nullptr);
+    EXPECT_EQ(mainTable.probe(at(0x923456789ABC0005ull)), nullptr);
+    EXPECT_EQ(mainTable.probe(at(0x123456789ABD0005ull)), nullptr);
 }
 
 TEST_F(TableTest, ReplacementRule) {
@@ -138,44 +138,44 @@ TEST_F(TableTest, ReplacementRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ttClear();
-        ttStore(*board, c.first.depth, c.first.move, c.first.score, c.first.alpha, c.first.beta);
-        if (c.ageBetween) advanceTtAge();
-        ttStore(*board, c.second.depth, c.second.move, c.second.score, c.second.alpha, c.second.beta);
-        TableEntry* e = ttProbe(*board);
+        mainTable.clear();
+        mainTable.store(*board, c.first.depth, c.first.move, c.first.score, c.first.alpha, c.first.beta);
+        if (c.ageBetween) mainTable.advanceAge();
+        mainTable.store(*board, c.second.depth, c.second.move, c.second.score, c.second.alpha, c.second.beta);
+        TableEntry* e = mainTable.probe(*board);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(entryType(*e), c.result.type);
         EXPECT_EQ(e->depth, c.result.depth);
         EXPECT_EQ(e->score, c.result.score);
         EXPECT_EQ(e->move, c.result.move);
-        EXPECT_EQ(entryAge(*e), ttAge);
-        if (c.ageBetween) retreatTtAge();
+        EXPECT_EQ(entryAge(*e), mainTable.age);
+        if (c.ageBetween) mainTable.retreatAge();
     }
     // A marked word offers no hash move.
-    EXPECT_FALSE(isMove(ttProbe(*board)->move));
+    EXPECT_FALSE(isMove(mainTable.probe(*board)->move));
 }
 
 TEST_F(TableTest, ClearEmptiesEverySlotAndStoresCountAgain) {
     const uint64_t keys[] = {0x123456789ABC0005ull, 0x0FEDCBA987650011ull, 0x7777666655554444ull};
     for (uint64_t key : keys) {
-        ttStore(at(key), 8, moveA, 10, -100, 100);
-        ttStore(at(key, black), 8, moveA, 10, -100, 100);
+        mainTable.store(at(key), 8, moveA, 10, -100, 100);
+        mainTable.store(at(key, black), 8, moveA, 10, -100, 100);
     }
-    EXPECT_EQ(hashUsed, 6u);
-    ttClear();
+    EXPECT_EQ(mainTable.used, 6u);
+    mainTable.clear();
     for (uint64_t key : keys) {
-        EXPECT_EQ(ttProbe(at(key)), nullptr);
-        EXPECT_EQ(ttProbe(at(key, black)), nullptr);
+        EXPECT_EQ(mainTable.probe(at(key)), nullptr);
+        EXPECT_EQ(mainTable.probe(at(key, black)), nullptr);
     }
-    hashUsed = 0;
+    mainTable.used = 0;
     for (uint64_t key : keys) {
-        ttStore(at(key), 2, moveB, 10, -100, 100);
-        ttStore(at(key), 1, moveB, 10, -100, 100);  // the slot is current now
+        mainTable.store(at(key), 2, moveB, 10, -100, 100);
+        mainTable.store(at(key), 1, moveB, 10, -100, 100);  // the slot is current now
     }
-    EXPECT_EQ(hashUsed, 3u);
+    EXPECT_EQ(mainTable.used, 3u);
     // The cleared depth-8 exact entries counted as old, so the depth-2 stores
     // replaced them; the depth-1 stores then met current exact entries.
-    EXPECT_EQ(ttProbe(at(keys[0]))->depth, 2);
+    EXPECT_EQ(mainTable.probe(at(keys[0]))->depth, 2);
 }
 
 TEST_F(TableTest, EmptiedSlotsTakeStoresWhenTheAgeStepsBack) {
@@ -191,56 +191,56 @@ TEST_F(TableTest, EmptiedSlotsTakeStoresWhenTheAgeStepsBack) {
         ASSERT_EQ(allocateTables(minimumTableBytes), 0);
         ::testing::internal::GetCapturedStdout();
         if (c.clear) {
-            ttStore(*board, 40, moveA, 50, -100, 100);
-            ttClear();
+            mainTable.store(*board, 40, moveA, 50, -100, 100);
+            mainTable.clear();
         }
-        retreatTtAge();
-        ttStore(*board, 0, moveB, 300, -100, 100);
-        TableEntry* e = ttProbe(*board);
+        mainTable.retreatAge();
+        mainTable.store(*board, 0, moveB, 300, -100, 100);
+        TableEntry* e = mainTable.probe(*board);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(entryType(*e), lowerBound);
         EXPECT_EQ(e->depth, 0);
         EXPECT_EQ(e->move, moveB);
-        advanceTtAge();
+        mainTable.advanceAge();
     }
 }
 
 TEST_F(TableTest, ProbeMakesAnOldEntryCurrent) {
-    ttStore(*board, 20, moveA, 50, -100, 100);
-    advanceTtAge();
-    TableEntry* e = ttProbe(*board);
+    mainTable.store(*board, 20, moveA, 50, -100, 100);
+    mainTable.advanceAge();
+    TableEntry* e = mainTable.probe(*board);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(entryAge(*e), ttAge);
-    hashUsed = 0;
-    ttStore(*board, 4, moveB, 60, -100, 100);
-    EXPECT_EQ(hashUsed, 0u);
-    EXPECT_EQ(ttProbe(*board)->move, moveA);
+    EXPECT_EQ(entryAge(*e), mainTable.age);
+    mainTable.used = 0;
+    mainTable.store(*board, 4, moveB, 60, -100, 100);
+    EXPECT_EQ(mainTable.used, 0u);
+    EXPECT_EQ(mainTable.probe(*board)->move, moveA);
 }
 
 TEST_F(TableTest, DepthAndScoreStayInTheirFields) {
-    ttStore(*board, 300, moveA, 19999, -32000, 32000);
-    TableEntry* e = ttProbe(*board);
+    mainTable.store(*board, 300, moveA, 19999, -32000, 32000);
+    TableEntry* e = mainTable.probe(*board);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, 255);
     EXPECT_EQ(e->score, 19999);
-    ttStore(at(0x0FEDCBA987650011ull), -4, moveA, -31990, -32000, 32000);
-    e = ttProbe(*board);
+    mainTable.store(at(0x0FEDCBA987650011ull), -4, moveA, -31990, -32000, 32000);
+    e = mainTable.probe(*board);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, 0);
     EXPECT_EQ(e->score, -31990);
 }
 
 TEST(TableAge, StepsWrapAroundEight) {
-    ttAge = 6;
-    advanceTtAge();
-    EXPECT_EQ(ttAge, 7);
-    advanceTtAge();
-    EXPECT_EQ(ttAge, 0);
-    retreatTtAge();
-    EXPECT_EQ(ttAge, 7);
-    ttAge = 0;
-    retreatTtAge();
-    EXPECT_EQ(ttAge, 7);
+    mainTable.age = 6;
+    mainTable.advanceAge();
+    EXPECT_EQ(mainTable.age, 7);
+    mainTable.advanceAge();
+    EXPECT_EQ(mainTable.age, 0);
+    mainTable.retreatAge();
+    EXPECT_EQ(mainTable.age, 7);
+    mainTable.age = 0;
+    mainTable.retreatAge();
+    EXPECT_EQ(mainTable.age, 7);
 }
 
 }  // namespace
