@@ -197,6 +197,8 @@ void EngineProcess::takeFeatures(const std::string& line) {
             features.san = on;
         } else if (name == "time") {
             features.time = on;
+        } else if (name == "setboard") {
+            features.setboard = on;
         } else if (name == "name") {
             features.name = on;
         } else if (name == "myname") {

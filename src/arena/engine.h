@@ -20,6 +20,7 @@ struct EngineFeatures {
     bool san = false;
     bool time = true;
     bool name = false;
+    bool setboard = false;
     std::string myname;
     std::string variants;  // empty: it did not say
 };

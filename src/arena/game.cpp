@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -82,6 +83,7 @@ struct Seat {
     EngineProcess engine;
     std::string lastMoveSent;  // so that its "Illegal move" about it is recognised
     int pongAwaited = 0;
+    bool forced = false;  // set up in force mode, it waits for a move and "go"
     bool askedAbort = false;
     bool endSeen = false;
 };
@@ -91,6 +93,8 @@ struct BoardState {
     long long clockMs[2] = {0, 0};
     long long turnStartMs = 0;
     int seatOf[2] = {-1, -1};
+    int plyOffset = 0;  // plies before the first of the board's history, from a FEN
+    std::vector<std::pair<Move, std::string>> openingMoves;  // with their SAN
 };
 
 class Game {
@@ -104,6 +108,8 @@ private:
     Seat& seatAt(int board, Color c) { return seats[size_t(boards[board].seatOf[c])]; }
     Seat& partnerOf(const Seat& s) { return seatAt(1 - s.plan.board, otherColor(s.plan.color)); }
 
+    void setUpOpening();
+    void sendOpening(Seat& seat);
     bool startEngines();
     void waitForFeatures();
     bool checkVariants();
@@ -154,6 +160,7 @@ GameOutcome Game::run() {
         boards[plan.seats[i].board].seatOf[plan.seats[i].color] = int(i);
     }
     for (BoardState& b : boards) startArenaBoard(b.board);
+    if (plan.opening) setUpOpening();
     if (startEngines()) {
         waitForFeatures();
         if (phase != Phase::over && checkVariants()) {
@@ -167,6 +174,44 @@ GameOutcome Game::run() {
     }
     finish();
     return outcome;
+}
+
+// The opening's moves are played and recorded as if made at the start,
+// with full clocks.
+void Game::setUpOpening() {
+    const Opening& opening = *plan.opening;
+    // The records count the moves on from the FEN's move number.
+    const std::vector<std::string> fields = wordsOf(opening.fen);
+    const int fullMove = fields.size() >= 6 ? std::max(1, std::atoi(fields[5].c_str())) : 1;
+    for (int b = 0; b < (bughouse() ? 2 : 1); ++b) {
+        BoardState& bs = boards[b];
+        if (opening.fromFen) setUpPosition(bs.board, opening.setup);
+        bs.plyOffset = 2 * (std::min(fullMove, 10000) - 1) + (bs.board.sideToMove == black ? 1 : 0);
+    }
+    for (int b = 0; b < (bughouse() ? 2 : 1); ++b) {
+        BoardState& bs = boards[b];
+        Board& board = bs.board;
+        for (const std::string& text : opening.moves[b]) {
+            const Move m = textToMove(board, text.c_str());
+            const Color c = board.sideToMove;
+            const RecordedMove entry{b, c, (board.ply + bs.plyOffset + 1) / 2, sanText(board, m), options.baseMs,
+                                     handsText(board)};
+            bs.openingMoves.emplace_back(m, entry.san);
+            playArenaMove(board, m, bughouse() ? &boards[1 - b].board : nullptr);
+            record.moves.push_back(entry);
+        }
+    }
+}
+
+// In force mode, so that no engine starts to think before its turn.
+void Game::sendOpening(Seat& seat) {
+    EngineProcess& e = seat.engine;
+    const BoardState& bs = boards[seat.plan.board];
+    e.send("force");
+    if (plan.opening->fromFen) e.send("setboard " + plan.opening->fen);
+    for (const auto& [m, san] : bs.openingMoves) sendMove(seat, m, san);
+    if (bughouse()) e.send("holding " + holdingText(bs.board));
+    seat.forced = bs.board.sideToMove != seat.plan.color;
 }
 
 bool Game::startEngines() {
@@ -208,6 +253,11 @@ void Game::waitForFeatures() {
 bool Game::checkVariants() {
     const std::string variant = variantName(options.variant);
     for (Seat& s : seats) {
+        if (plan.opening && plan.opening->fromFen && !s.engine.features.setboard) {
+            outcome.fatal = "engine " + s.name + " cannot take setboard, which the FEN openings of " +
+                            options.openingsPath + " need";
+            return false;
+        }
         const std::string& offered = s.engine.features.variants;
         if (offered.empty()) continue;
         if (("," + offered + ",").find("," + variant + ",") == std::string::npos) {
@@ -228,6 +278,8 @@ void Game::prepareEngines() {
         if (bughouse()) e.send("partner " + partnerOf(s).name);
         e.send(levelCommand(options));
         e.send(options.ponder ? "hard" : "easy");
+        for (const std::string& line : options.engines[size_t(s.plan.player)].init) e.send(line);
+        if (plan.opening) sendOpening(s);
         if (e.features.ping) {
             s.pongAwaited = ++pingNumber;
             e.send("ping " + std::to_string(s.pongAwaited));
@@ -252,7 +304,7 @@ void Game::startClocks() {
     for (int b = 0; b < (bughouse() ? 2 : 1); ++b) {
         BoardState& bs = boards[b];
         bs.clockMs[white] = bs.clockMs[black] = options.baseMs;
-        Seat& first = seatAt(b, white);
+        Seat& first = seatAt(b, bs.board.sideToMove);
         sendClocks(first);
         first.engine.send("go");
         bs.turnStartMs = nowMs();
@@ -423,7 +475,8 @@ void Game::handleEngineMove(Seat& seat, const std::string& text) {
         return;
     }
     bs.clockMs[c] += options.incrementMs - used;
-    const RecordedMove entry{b, c, (board.ply + 1) / 2, sanText(board, m), bs.clockMs[c], handsText(board)};
+    const RecordedMove entry{b, c, (board.ply + bs.plyOffset + 1) / 2, sanText(board, m), bs.clockMs[c],
+                             handsText(board)};
     const PieceType passed = playArenaMove(board, m, partnerBoard);
     record.moves.push_back(entry);
     if (bughouse() && passed != noPiece)
@@ -443,6 +496,10 @@ void Game::handleEngineMove(Seat& seat, const std::string& text) {
         sendMove(opponent, m, entry.san);
         // After the drop itself: the hands before it had the dropped piece.
         if (bughouse() && isDrop(m)) sendHoldings(b, "");
+        if (opponent.forced) {
+            opponent.engine.send("go");
+            opponent.forced = false;
+        }
         bs.turnStartMs = nowMs();
     }
 }

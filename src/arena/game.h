@@ -21,6 +21,7 @@ struct GamePlan {
     int number;  // from 1
     std::vector<SeatPlan> seats;
     std::string directory;  // the engines' directories go under it
+    const Opening* opening = nullptr;  // null: from the start position
 };
 
 // What an engine did wrong to lose: ran out of time, moved illegally or out

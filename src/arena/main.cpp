@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const std::string error = parseArenaArguments(args, options);
     if (!error.empty()) {
         std::fprintf(stderr, "korvalein-arena: %s (korvalein-arena -help shows the options)\n", error.c_str());
-        return 1;
+        // As for a usage error: nothing was started and nothing was made.
+        return 2;
     }
     return runMatch(options);
 }

@@ -111,6 +111,15 @@ int sideOf(const MatchOptions& options, const SeatPlan& seat) {
     return options.variant == Variant::bughouse ? seat.player / 2 : seat.player;
 }
 
+int firstSideHalfPoints(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome) {
+    if (outcome.resultA == "*") return -1;
+    int whiteSideOnA = 0;
+    for (const SeatPlan& s : plan.seats)
+        if (s.board == boardA && s.color == white) whiteSideOnA = sideOf(options, s);
+    const int white = outcome.resultA == "1-0" ? 2 : outcome.resultA == "0-1" ? 0 : 1;
+    return whiteSideOnA == 0 ? white : 2 - white;
+}
+
 void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome, SideTally sides[2]) {
     if (outcome.resultA == "*") return;
     int whiteSideOnA = 0;
@@ -180,11 +189,31 @@ std::string resultTable(const SideTally sides[2], int aborted) {
     return table;
 }
 
+std::string sprtSummary(const MatchOptions& options, const SideTally& first, const Pentanomial& pairs) {
+    const SprtBounds& b = options.sprtBounds;
+    const double llr = sprtLlr(b, pairs);
+    double elo = 0, margin = 0;
+    char eloText[48] = "-";
+    if (pairs.elo(elo, margin)) {
+        if (std::isinf(margin)) std::snprintf(eloText, sizeof eloText, "%.1f ± inf", elo);
+        else std::snprintf(eloText, sizeof eloText, "%.1f ± %.1f", elo, margin);
+    }
+    const double percent = first.games ? 100 * scoreOf(first) / first.games : 0;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "SPRT: games %d, score %d-%d-%d (%.1f%%), Elo %s, LLR %.2f (bounds %.2f, %.2f): %s\n"
+                  "SPRT of %s: elo0 %g, elo1 %g, alpha %g, beta %g; pairs scoring 0, 1/2, 1, 3/2, 2: %d, %d, %d, %d, %d\n",
+                  first.games, first.wins, first.losses, first.draws, percent, eloText, llr, b.lower(), b.upper(),
+                  sprtVerdictText(sprtVerdict(b, llr)), first.name.c_str(), b.elo0, b.elo1, b.alpha, b.beta,
+                  pairs.pairs[0], pairs.pairs[1], pairs.pairs[2], pairs.pairs[3], pairs.pairs[4]);
+    return line;
+}
+
 int runMatch(const MatchOptions& options) {
     const std::string error = makeOutputDirectory(options.directory);
     if (!error.empty()) {
         std::fprintf(stderr, "korvalein-arena: %s\n", error.c_str());
-        return 1;
+        return 2;  // as for any bad argument: nothing was started
     }
     // A write to an engine that has just exited must not end the arena.
     signal(SIGPIPE, SIG_IGN);
@@ -196,9 +225,21 @@ int runMatch(const MatchOptions& options) {
     std::printf("%s: %s vs %s, %d game%s at %s, %d at a time; records in %s\n", variant, sides[0].name.c_str(),
                 sides[1].name.c_str(), options.games, options.games == 1 ? "" : "s", timeControlText(options).c_str(),
                 options.concurrency, options.directory.c_str());
+    if (!options.openings.empty())
+        std::printf("Openings: %zu from %s, %s order, seed %llu\n", options.openings.size(), options.openingsPath.c_str(),
+                    options.randomOrder ? "random" : "sequential", (unsigned long long)options.seed);
     std::fflush(stdout);
+    const std::vector<int> order =
+        options.openings.empty() ? std::vector<int>()
+                                 : openingOrder(int(options.openings.size()), (options.games + 1) / 2,
+                                                options.randomOrder, options.seed);
 
     std::vector<std::unique_ptr<GameSlot>> slots(size_t(options.games));
+    // Each game's first-side half points (-1 aborted, -2 not yet in), to
+    // pair it with its partner game on the same opening.
+    std::vector<int> halfPoints(size_t(options.games), -2);
+    Pentanomial pairs;
+    bool decided = false;
     FinishedQueue finished;
     int next = 0, running = 0, done = 0, aborted = 0, status = 0;
     bool stop = false;
@@ -207,6 +248,7 @@ int runMatch(const MatchOptions& options) {
             auto& slot = slots[size_t(next)];
             slot = std::make_unique<GameSlot>();
             slot->plan = planGame(options, next + 1);
+            if (!order.empty()) slot->plan.opening = &options.openings[size_t(order[size_t(next / 2)])];
             GameSlot* s = slot.get();
             s->thread = std::thread([&options, &finished, s] {
                 s->outcome = playGame(options, s->plan, s->record);
@@ -228,18 +270,38 @@ int runMatch(const MatchOptions& options) {
             continue;
         }
         ++done;
-        if (s.outcome.resultA == "*") ++aborted;
-        tallyGame(options, s.plan, s.outcome, sides);
-        std::printf("[%d/%d] Game %d  %s  %s  %s  %s\n", done, options.games, s.plan.number,
+        std::string after;
+        if (decided) {
+            // The test ended the match while this game was being played.
+            after = "  (not scored: the test had decided)";
+        } else {
+            if (s.outcome.resultA == "*") ++aborted;
+            tallyGame(options, s.plan, s.outcome, sides);
+            after = "  " + scoreText(sides);
+            const size_t g = size_t(s.plan.number - 1), partner = g ^ 1;
+            halfPoints[g] = firstSideHalfPoints(options, s.plan, s.outcome);
+            if (partner < halfPoints.size() && halfPoints[g] >= 0 && halfPoints[partner] >= 0)
+                ++pairs.pairs[halfPoints[g] + halfPoints[partner]];
+            if (options.sprt) {
+                const double llr = sprtLlr(options.sprtBounds, pairs);
+                char text[64];
+                std::snprintf(text, sizeof text, "  LLR %.2f (%.2f, %.2f)", llr, options.sprtBounds.lower(),
+                              options.sprtBounds.upper());
+                after += text;
+                if (sprtVerdict(options.sprtBounds, llr) != SprtVerdict::inconclusive) decided = stop = true;
+            }
+        }
+        std::printf("[%d/%d] Game %d  %s  %s  %s%s\n", done, options.games, s.plan.number,
                     seatsText(options, s.plan).c_str(), s.outcome.resultA.c_str(), s.outcome.reason.c_str(),
-                    scoreText(sides).c_str());
+                    after.c_str());
         if (!s.recordError.empty()) std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());
         std::fflush(stdout);
         // The game's record is written; its boards and moves are no longer needed.
         slots[size_t(s.plan.number - 1)].reset();
     }
     if (done > 0) {
-        const std::string table = resultTable(sides, aborted);
+        std::string table = resultTable(sides, aborted);
+        if (options.sprt) table += sprtSummary(options, sides[0], pairs);
         std::printf("\n%s", table.c_str());
         if (FILE* f = std::fopen((options.directory + "/results.txt").c_str(), "we")) {
             std::fputs(table.c_str(), f);

@@ -20,6 +20,9 @@ struct SideTally {
 
 // The side that sits at a seat: 0 or 1.
 int sideOf(const MatchOptions& options, const SeatPlan& seat);
+// The first side's score in half points (2 a win, 1 a draw), -1 for an
+// aborted game.
+int firstSideHalfPoints(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome);
 // Adds a finished game to both sides' counts; an aborted game counts nowhere.
 void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutcome& outcome, SideTally sides[2]);
 
@@ -29,5 +32,10 @@ bool eloOf(const SideTally& side, double& elo, double& margin);
 
 std::string resultTable(const SideTally sides[2], int aborted);
 
-// Runs the match; returns the exit status (1 when it could not be played).
+// The test's verdict line and its counts, for the end of the table:
+// "SPRT: games N, score W-L-D (P%), Elo E ± M, LLR L (bounds A, B): H1 accepted".
+std::string sprtSummary(const MatchOptions& options, const SideTally& first, const Pentanomial& pairs);
+
+// Runs the match; returns the exit status (2 when the directory cannot
+// take it, 1 when the match could not be played).
 int runMatch(const MatchOptions& options);

@@ -9,13 +9,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <random>
 
 const char* const arenaUsage =
     "Usage: korvalein-arena [-variant bughouse|crazyhouse] [-games N] [-tc BASE[+INC]]\n"
     "                       [-concurrency N] [-dir DIRECTORY] [-ponder]\n"
-    "                       -engine COMMAND [-name NAME] -engine COMMAND [-name NAME] ...\n"
+    "                       [-openings FILE [-openings-order sequential|random] [-seed N]]\n"
+    "                       [-sprt ELO0 ELO1 [ALPHA BETA]]\n"
+    "                       -engine COMMAND [-name NAME] [-init LINE ...] -engine COMMAND ...\n"
     "Bughouse takes four engines, the first two one team; crazyhouse takes two.\n"
-    "BASE and INC are seconds (default 120+0); the default DIRECTORY is arena-DATE-TIME.\n";
+    "BASE and INC are seconds (default 120+0); the default DIRECTORY is arena-DATE-TIME.\n"
+    "Each opening (a FEN or moves from the start, one a line) is played by a pair of\n"
+    "games with the colours swapped; -sprt stops the match when the test decides.\n";
 
 namespace {
 
@@ -27,6 +32,13 @@ long long millisecondsOf(const std::string& text) {
     const double seconds = std::strtod(text.c_str(), &end);
     if (*end || errno || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) return -1;
     return std::llround(seconds * 1000);
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && !*end && !errno && std::isfinite(value);
 }
 
 bool parseCount(const std::string& text, int low, int high, int& value) {
@@ -96,6 +108,26 @@ void nameEngines(std::vector<EngineSpec>& engines) {
         if (uses[e.name] > 1) e.name += '-' + std::to_string(++seen[e.name]);
 }
 
+// ELO0 ELO1 and, when numbers follow, ALPHA BETA; i is at ELO0 and is left
+// at the last value taken.
+std::string parseSprt(const std::vector<std::string>& args, size_t& i, SprtBounds& bounds) {
+    const char* usage = "-sprt needs ELO0 ELO1 [ALPHA BETA], ELO0 below ELO1 and ALPHA, BETA between 0 and 0.5";
+    if (i + 1 >= args.size() || !parseNumber(args[i], bounds.elo0) || !parseNumber(args[i + 1], bounds.elo1))
+        return usage;
+    ++i;
+    double alpha = 0;
+    if (i + 1 < args.size() && parseNumber(args[i + 1], alpha)) {
+        if (i + 2 >= args.size() || !parseNumber(args[i + 2], bounds.beta)) return usage;
+        bounds.alpha = alpha;
+        i += 2;
+    }
+    auto probability = [](double p) { return p > 0 && p < 0.5; };
+    if (bounds.elo0 >= bounds.elo1 || !probability(bounds.alpha) || !probability(bounds.beta) ||
+        std::fabs(bounds.elo0) > 1000 || std::fabs(bounds.elo1) > 1000)
+        return usage;
+    return "";
+}
+
 std::string defaultDirectory() { return localTimeText("arena-%Y%m%d-%H%M%S"); }
 
 std::string secondsText(long long ms) {
@@ -140,6 +172,7 @@ std::string timeControlText(const MatchOptions& options) {
 
 std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptions& options) {
     std::string variant;
+    bool seedGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (option == "-ponder") {
@@ -147,11 +180,34 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
             continue;
         }
         if (option != "-variant" && option != "-games" && option != "-tc" && option != "-concurrency" &&
-            option != "-dir" && option != "-engine" && option != "-name")
+            option != "-dir" && option != "-engine" && option != "-name" && option != "-init" &&
+            option != "-openings" && option != "-openings-order" && option != "-seed" && option != "-sprt")
             return "unknown option " + option;
         if (i + 1 >= args.size()) return "option " + option + " needs a value";
         const std::string& value = args[++i];
-        if (option == "-variant") {
+        if (option == "-sprt") {
+            const std::string error = parseSprt(args, i, options.sprtBounds);
+            if (!error.empty()) return error;
+            options.sprt = true;
+        } else if (option == "-openings") {
+            if (value.empty()) return "-openings needs a file";
+            options.openingsPath = value;
+        } else if (option == "-openings-order") {
+            if (value != "sequential" && value != "random") return "-openings-order is sequential or random, not " + value;
+            options.randomOrder = value == "random";
+        } else if (option == "-seed") {
+            char* end = nullptr;
+            errno = 0;
+            options.seed = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || !std::isdigit((unsigned char)value[0]) || *end || errno)
+                return "-seed needs a whole number from 0, not " + value;
+            seedGiven = true;
+        } else if (option == "-init") {
+            if (options.engines.empty()) return "-init must follow the -engine it is for";
+            if (value.find_first_not_of(" \t") == std::string::npos || value.find('\n') != std::string::npos)
+                return "-init needs one line of text for the engine";
+            options.engines.back().init.push_back(value);
+        } else if (option == "-variant") {
             if (value != "bughouse" && value != "crazyhouse") return "unknown variant " + value;
             variant = value;
         } else if (option == "-games") {
@@ -191,6 +247,12 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
     }
     nameEngines(options.engines);
     if (options.directory.empty()) options.directory = defaultDirectory();
+    if (!options.openingsPath.empty()) {
+        setUpReferee(options.variant);
+        const std::string error = readOpenings(options.openingsPath, options.variant, options.openings);
+        if (!error.empty()) return error;
+    }
+    if (!seedGiven) options.seed = std::random_device()() % 1000000000;
     return "";
 }
 

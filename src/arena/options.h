@@ -1,14 +1,18 @@
 // What a match is made of, as the arena's command line gives it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "arena/openings.h"
 #include "arena/referee.h"
+#include "arena/sprt.h"
 
 struct EngineSpec {
     std::string name;               // one word, unique within the match
     std::vector<std::string> argv;  // the program and its arguments, run without a shell
+    std::vector<std::string> init;  // lines sent before each game's first move
 };
 
 struct MatchOptions {
@@ -21,12 +25,19 @@ struct MatchOptions {
     int concurrency = 1;
     std::string directory;  // where the records and the engines' directories go
     bool ponder = false;
+    std::string openingsPath;       // "" for none: every game from the start
+    std::vector<Opening> openings;
+    bool randomOrder = true;
+    uint64_t seed = 0;              // for the random order
+    bool sprt = false;
+    SprtBounds sprtBounds;
 };
 
 extern const char* const arenaUsage;
 
-// Fills the options from the arguments after the program name: "" on
-// success, else one line that says what is wrong.
+// Fills the options from the arguments after the program name, the
+// openings file read and checked: "" on success, else one line that says
+// what is wrong.
 std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptions& options);
 
 // Splits an engine command into words: blanks separate, quotes group.

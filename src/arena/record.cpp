@@ -65,6 +65,12 @@ std::string commonTags(const MatchOptions& options, const GamePlan& plan) {
            tag("Site", hostName()) + tag("Date", today()) + tag("Round", std::to_string(plan.number));
 }
 
+// A game from a set-up position says which; move-list openings are in the moves.
+std::string setUpTags(const GamePlan& plan) {
+    if (!plan.opening || !plan.opening->fromFen) return "";
+    return tag("SetUp", "1") + tag("FEN", plan.opening->fen);
+}
+
 }  // namespace
 
 std::string gameRecordText(const MatchOptions& options, const GamePlan& plan, const GameRecord& record,
@@ -77,7 +83,7 @@ std::string gameRecordText(const MatchOptions& options, const GamePlan& plan, co
         text += tag("Black" + letter, nameAt(options, plan, board, black));
     }
     text += tag("TimeControl", timeControlText(options)) + tag("Variant", variantName(options.variant));
-    text += tag("Result", outcome.resultA) + tag("Termination", outcome.termination) + "\n";
+    text += setUpTags(plan) + tag("Result", outcome.resultA) + tag("Termination", outcome.termination) + "\n";
     Wrapper moves;
     for (const RecordedMove& m : record.moves) {
         const char letter = char((m.color == white ? 'A' : 'a') + m.board);
@@ -100,7 +106,8 @@ std::string pgnText(const MatchOptions& options, const GamePlan& plan, const Gam
         text += tag("White", nameAt(options, plan, board, white)) + tag("Black", nameAt(options, plan, board, black));
         text += tag("Result", result) + tag("Variant", variantName(options.variant));
         if (bughouse) text += tag("Board", std::string(1, char('A' + board)));
-        text += tag("TimeControl", timeControlText(options)) + tag("Termination", outcome.termination) + "\n";
+        text += tag("TimeControl", timeControlText(options)) + setUpTags(plan);
+        text += tag("Termination", outcome.termination) + "\n";
         Wrapper moves;
         if (bughouse) {
             const int other = 1 - board;

@@ -181,10 +181,20 @@ TEST(Arena, EngineFaultsAndRequestsEndTheGame) {
     }
 }
 
+// The openings of a file name, a line per opening.
+std::string openingsFile(const std::string& text) {
+    const std::string path = makeTempDirectory() + "/openings.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
+}
+
 TEST(Arena, BadArgumentsGetOneLineErrors) {
     const std::string engine = scripted({});
     const std::string used = makeTempDirectory();
     std::fclose(std::fopen((used + "/taken").c_str(), "w"));
+    const std::string illegal = openingsFile("e4 e5\ne4 e4\n");
     const std::vector<std::vector<std::string>> cases = {
         {"-bogus"},
         {"-games", "0", "-engine", engine, "-engine", engine},
@@ -199,15 +209,79 @@ TEST(Arena, BadArgumentsGetOneLineErrors) {
         {"-name", "first", "-engine", engine, "-engine", engine},
         {"-engine", engine, "-engine", engine, "-games"},
         {"-engine", engine, "-engine", engine, "-dir", used},
+        {"-init", "sd 2", "-engine", engine, "-engine", engine},
+        {"-openings", "/no/such/file", "-engine", engine, "-engine", engine},
+        {"-openings", illegal, "-engine", engine, "-engine", engine},
+        {"-openings", illegal, "-openings-order", "shuffled", "-engine", engine, "-engine", engine},
+        {"-seed", "-3", "-engine", engine, "-engine", engine},
+        {"-sprt", "10", "0", "-engine", engine, "-engine", engine},
+        {"-sprt", "0", "10", "0.5", "0.05", "-engine", engine, "-engine", engine},
+        {"-sprt", "0", "10", "0.05", "-engine", engine, "-engine", engine},
+        {"-sprt", "0", "-engine", engine, "-engine", engine},
     };
     for (const auto& args : cases) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         SCOPED_TRACE(shown);
         const ArenaRun run = runArena(args, 10000);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.compare(0, 17, "korvalein-arena: "), 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        struct stat info;
+        EXPECT_NE(stat(run.directory.c_str(), &info), 0) << "a directory was left behind";
     }
+    // The illegal move is named with the file and its line.
+    const ArenaRun run = runArena({"-openings", illegal, "-engine", engine, "-engine", engine}, 10000);
+    EXPECT_NE(run.err.find(illegal + ":2: illegal move e4"), std::string::npos) << run.err;
+}
+
+// Silent engines lose on time at once, so each game is the opening alone.
+// A seed repeats the random order; the -init line comes after the clock
+// settings and before the opening, which goes in force mode.
+TEST(Arena, OpeningsStartTheGamesInTheSeedsOrder) {
+    const std::string openings = openingsFile("e4 e5\nd4 d5\nc4 c5\nNf3 Nf6\nb3 b6\n");
+    std::vector<std::string> firstMoves[2];
+    for (auto& moves : firstMoves) {
+        const ArenaRun run = runArena({"-games", "8", "-tc", "0.2", "-concurrency", "4", "-openings", openings,
+                                       "-seed", "17", "-engine", scripted({}), "-name", "a", "-init", "sd 2",
+                                       "-engine", scripted({}), "-name", "b"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("Openings: 5 from " + openings + ", random order, seed 17"), std::string::npos)
+            << run.out;
+        for (int game = 1; game <= 8; ++game) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/game-%04d.bpgn", game);
+            std::string end;
+            int status = 0;
+            const std::string played = recordMoves(run.directory + name, 'A', end, status);
+            moves.push_back(played);
+            // Both games of a pair have the same opening, the colours swapped.
+            if (game % 2 == 0) {
+                EXPECT_EQ(played, moves[moves.size() - 2]);
+            }
+        }
+        const auto lines = received(run, "white-a");
+        const int init = indexOf(lines, "sd 2");
+        EXPECT_LT(indexOf(lines, "easy"), init);
+        EXPECT_EQ(lines.at(size_t(init) + 1), "force");
+        EXPECT_EQ(lines.at(size_t(init) + 2).compare(0, 9, "usermove "), 0);
+        EXPECT_FALSE(hasLine(received(run, "black-b"), "sd 2"));
+    }
+    EXPECT_EQ(firstMoves[0], firstMoves[1]);
+    // Four pairs from five openings: four different ones.
+    std::vector<std::string> distinct = firstMoves[0];
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 4);
+}
+
+// The scripted engine has no setboard feature, so a FEN cannot reach it.
+TEST(Arena, FenOpeningsNeedSetboard) {
+    const std::string openings =
+        openingsFile("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq - 0 2\n");
+    const ArenaRun run = runArena({"-games", "2", "-tc", "1", "-openings", openings, "-engine", scripted({}),
+                                   "-engine", scripted({})});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot take setboard, which the FEN openings of " + openings + " need"), std::string::npos)
+        << run.err;
 }
