@@ -91,3 +91,27 @@ TEST(ArenaMatch, TwoBughouseGamesOfKorvalein) {
         EXPECT_TRUE(whole || (stop != std::string::npos && replay.out[stop + 23] == '@')) << replay.out;
     }
 }
+
+// A depth limit of two plies is far weaker than the default: the test sees
+// it from either side, in few games from the shipped openings.
+TEST(ArenaMatch, SprtDetectsAWeakenedConfiguration) {
+    const std::string openings = std::string(KV_TEST_DATA_DIR) + "/../../openings/crazyhouse.txt";
+    struct Case {
+        bool weakFirst;
+        const char* verdict;
+    };
+    for (const Case c : {Case{true, "H0 accepted"}, Case{false, "H1 accepted"}}) {
+        SCOPED_TRACE(c.verdict);
+        std::vector<std::string> args = {"-games", "200", "-tc", "2+0.05", "-concurrency", "4", "-openings", openings,
+                                         "-sprt", "0", "10"};
+        for (int engine = 0; engine < 2; ++engine) {
+            args.insert(args.end(), {"-engine", KORVALEIN_BIN});
+            if ((engine == 0) == c.weakFirst) args.insert(args.end(), {"-init", "sd 2"});
+        }
+        const ArenaRun run = runArena(args, 600000);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("): ") + c.verdict + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("[200/200]"), std::string::npos) << "the test should stop the match early";
+        EXPECT_NE(fileText(run.directory + "/results.txt").find(c.verdict), std::string::npos);
+    }
+}
