@@ -12,6 +12,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "partner/partner.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
@@ -81,6 +82,7 @@ void beginGame(const PositionSetup* position) {
     const int force = forceMode;
     startNewGame(gameBoard);
     forgetHandReports();
+    forgetPartnerTalk();
     if (position) {
         setUpPosition(gameBoard, *position);
         forceMode = force;

@@ -39,6 +39,7 @@ void partnerCommand(const CommandWords& words, const char*) {
     if (!strcmp(name, partnerName)) return;
     strcpy(partnerName, name);
     havePartner = 1;
+    forgetPartnerTalk();
     partnerHelp("intro");
     output("tellics set formula f4 && f1 \n");
     output("tellics unseek\n");
@@ -69,13 +70,8 @@ void holdingCommand(const CommandWords& words, const char*) {
     reportHoldings(text);
 }
 
-void ptellCommand(const CommandWords& words, const char*) {
-    const char* tell = words.word[1];
-    const char* second = words.word[2];
+void ptellCommand(const CommandWords& words, const char* line) {
     havePartner = 1;
-    if (partnerTell(tell, second) != tellUnknown) return;
-    // Answering another program's apology or acknowledgement could start
-    // two engines apologising to each other for ever.
-    if (strstr(tell, "Sorry") || strstr(tell, "OK,")) return;
-    outputf("tellics ptell Sorry , I didn't understand %s %s\n", tell, second);
+    if (partnerTell(words.word[1], words.word[2]) != tellUnknown) return;
+    answerUnknownTell(afterFirstWord(line));
 }

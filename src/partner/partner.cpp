@@ -1,6 +1,9 @@
 // The partner's tells and what they change.
 #include <strings.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "board/board.h"
@@ -12,6 +15,66 @@
 namespace {
 
 bool isWord(const char* word, const char* expected) { return !strcasecmp(word, expected); }
+
+// What the engine has already said on its own this game: partners that are
+// programs answer such lines too, and two of them must not talk for ever.
+struct Talk {
+    static constexpr int maxWords = 16;
+    static constexpr int wordSize = 24;
+    bool greeted = false;
+    // The first words of the tells already answered with an apology.
+    char apologisedFor[maxWords][wordSize] = {};
+    int apologies = 0;
+};
+Talk talk;
+
+// A greeting whatever its punctuation: "Hi.", "Hello!", "Greetings.".
+bool isGreeting(const char* word) {
+    char bare[Talk::wordSize];
+    size_t n = 0;
+    for (; word[n] && n + 1 < sizeof bare; ++n) bare[n] = word[n];
+    if (word[n]) return false;
+    while (n > 0 && std::strchr(".!,", bare[n - 1])) --n;
+    bare[n] = 0;
+    for (const char* greeting : {"hi", "hello", "hiya", "hey", "greetings", "howdy"})
+        if (isWord(bare, greeting)) return true;
+    return false;
+}
+
+bool containsNoCase(const char* text, const char* part) {
+    const size_t n = std::strlen(part);
+    for (; *text; ++text)
+        if (!strncasecmp(text, part, n)) return true;
+    return false;
+}
+
+int wordCount(const char* text) {
+    int count = 0;
+    for (const char* p = text; *p;) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) break;
+        ++count;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+    }
+    return count;
+}
+
+// A tell that reads like another program's own line or like talk between
+// people, rather than a command that went wrong: it gets no apology.
+constexpr int maxCommandWords = 3;
+bool isTalk(const char* first, const char* tell) {
+    if (!std::isalpha(static_cast<unsigned char>(first[0]))) return true;  // "---trades", "(Sorry)", nothing
+    const char last = first[std::strlen(first) - 1];
+    if (std::strchr(".!,:", last)) return true;  // the first word of a sentence
+    if (containsNoCase(tell, "sorry") || containsNoCase(tell, "ok,")) return true;
+    return wordCount(tell) > maxCommandWords;
+}
+
+bool alreadyApologisedFor(const char* word) {
+    for (int i = 0; i < talk.apologies; ++i)
+        if (isWord(talk.apologisedFor[i], word)) return true;
+    return false;
+}
 
 // Each of these tells ends a wait for pieces: the engine thinks again.
 void stopSitting() {
@@ -68,11 +131,23 @@ int partnerTell(const char* word, const char* second) {
         output("tellics abort\n");
         return tellHandled;
     }
-    for (const char* greeting : {"hi", "hello", "hiya", "hi!"}) {
-        if (isWord(word, greeting)) {
-            output("tellics ptell hi!\n");
-            return tellAnswered;
-        }
+    if (isGreeting(word)) {
+        // Greeted back once: the partner's answer to it is a greeting too.
+        if (!talk.greeted) output("tellics ptell hi!\n");
+        talk.greeted = true;
+        return tellAnswered;
     }
     return tellUnknown;
 }
+
+void answerUnknownTell(const char* tell) {
+    char first[Talk::wordSize] = "", second[Talk::wordSize] = "";
+    std::sscanf(tell, "%23s %23s", first, second);
+    if (isTalk(first, tell) || alreadyApologisedFor(first)) return;
+    // Full, the list stops apologies for new words rather than forget old ones.
+    if (talk.apologies == Talk::maxWords) return;
+    std::snprintf(talk.apologisedFor[talk.apologies++], Talk::wordSize, "%s", first);
+    outputf("tellics ptell Sorry, I didn't understand %s %s\n", first, second);
+}
+
+void forgetPartnerTalk() { talk = Talk{}; }

@@ -19,3 +19,11 @@ int partnerTell(const char* word, const char* second);
 // Sends the help tell on a topic: "" lists the commands, "intro" greets a
 // new partner.
 void partnerHelp(const char* topic);
+
+// Answers a tell that partnerTell did not know (the tell's text after
+// "ptell"): an apology, unless it reads as talk or another program's own
+// line, and once per first word a game, so that two programs never answer
+// each other for ever.
+void answerUnknownTell(const char* tell);
+// A new game or partner: greetings and apologies may be said again.
+void forgetPartnerTalk();

@@ -23,6 +23,7 @@ void clearPartnerFlags() {
     partnerSitting = partnerSaidGo = engineSitting = sittingTellSent = askedPartnerToSit = 0;
     stopSearch = moveNow = keepWaiting = pondering = havePartner = 0;
     partnerMove = int(noMove);
+    forgetPartnerTalk();
 }
 
 std::string replyTo(const char* line) {
@@ -95,9 +96,9 @@ TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {
         {"ptell hello", "tellics ptell hi!\n"},
         {"ptell Hello partner", "tellics ptell hi!\n"},
         {"ptell hi!", "tellics ptell hi!\n"},
-        {"ptell thanks", "tellics ptell Sorry , I didn't understand thanks \n"},
-        {"ptell thanks a lot", "tellics ptell Sorry , I didn't understand thanks a\n"},
-        {"ptell", "tellics ptell Sorry , I didn't understand  \n"},
+        {"ptell thanks", "tellics ptell Sorry, I didn't understand thanks \n"},
+        {"ptell thanks a lot", "tellics ptell Sorry, I didn't understand thanks a\n"},
+        {"ptell", ""},
         // Other programs' apologies and acknowledgements are never answered.
         {"ptell Sorry", ""},
         {"ptell Sorry , I didn't understand thanks", ""},
@@ -107,9 +108,56 @@ TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         havePartner = 0;
+        forgetPartnerTalk();
         EXPECT_EQ(replyTo(c.line), c.reply);
         EXPECT_EQ(havePartner, 1);
     }
+}
+
+TEST_F(PartnerTells, GreetingsAndOtherProgramsLinesGetNoApology) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    // Each line as the first of a game's talk.
+    const Case cases[] = {
+        {"ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands", "tellics ptell hi!\n"},
+        {"ptell Hello! I am Sjeng and hope you enjoy playing with me.", "tellics ptell hi!\n"},
+        {"ptell Greetings.", "tellics ptell hi!\n"},
+        {"ptell HEY", "tellics ptell hi!\n"},
+        {"ptell ---trades", ""},
+        {"ptell +++n", ""},
+        {"ptell Ok, I sit next move. Tell me when to go.", ""},
+        {"ptell Commands that I understand are : sit, go, fast, slow", ""},
+        {"ptell Flagging...", ""},
+        {"ptell p doesn't mate me anymore", ""},
+        {"ptell what now", "tellics ptell Sorry, I didn't understand what now\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        forgetPartnerTalk();
+        EXPECT_EQ(replyTo(c.line), c.reply);
+    }
+}
+
+TEST_F(PartnerTells, TwoProgramsAnsweringEachOtherFallSilent) {
+    // Whatever comes back, the engine answers each greeting and each word once
+    // a game, so a partner that answers every line gets a finite conversation.
+    EXPECT_EQ(replyTo("ptell hi!"), "tellics ptell hi!\n");
+    EXPECT_EQ(replyTo("ptell hi!"), "");
+    EXPECT_EQ(replyTo("ptell Hello"), "");
+    EXPECT_EQ(replyTo("ptell huh"), "tellics ptell Sorry, I didn't understand huh \n");
+    EXPECT_EQ(replyTo("ptell huh"), "");
+    EXPECT_EQ(replyTo("ptell HUH"), "");
+    int apologies = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::string line = "ptell word" + std::to_string(i);
+        if (!replyTo(line.c_str()).empty()) ++apologies;
+    }
+    EXPECT_LT(apologies, 20);
+    // A new game starts the talk afresh.
+    forgetPartnerTalk();
+    EXPECT_EQ(replyTo("ptell hi!"), "tellics ptell hi!\n");
 }
 
 TEST_F(PartnerTells, HelpTopicsInAnyLetterCase) {

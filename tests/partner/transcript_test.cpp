@@ -34,7 +34,7 @@ TEST(PartnerTranscripts, ABughouseGameWithANewPartner) {
               "tellics ptell sitting\n"
               "tellics ptell sitting\n"
               "tellics ptell hi!\n"
-              "tellics ptell Sorry , I didn't understand thanks \n"
+              "tellics ptell Sorry, I didn't understand thanks \n"
               "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I "
               "forget).\n"
               "tellics ptell Sorry I don't have help on xyz\n"
