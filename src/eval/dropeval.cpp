@@ -21,6 +21,12 @@ struct TermSink {
 
 constexpr Bitboard fileBits(int file) { return fileABits << (8 * file); }
 
+// The squares a colour's pawns attack. A square's file is worth 8 and its
+// rank 1, and no pawn stands on either last rank, so no step wraps.
+constexpr Bitboard pawnReach(Color c, Bitboard pawns) {
+    return c == white ? (pawns << 9) | (pawns >> 7) : (pawns << 7) | (pawns >> 9);
+}
+
 int capped(int count, int most) { return count < most ? count : most; }
 
 // What a side holds, in the units its king terms use.
@@ -157,8 +163,7 @@ void threatTerms(const Board& b, Color c, bool mover, int sign, Sink& sink) {
         else ++hangingPieces;
     }
     // Pieces worth more than the pawn that attacks them.
-    Bitboard enemyPawnReach = 0;
-    for (Bitboard set = b.piecesOf(o, pawn); set;) enemyPawnReach |= pawnAttacks[o][popLowest(set)];
+    const Bitboard enemyPawnReach = pawnReach(o, b.piecesOf(o, pawn));
     const int threatened = countBits(enemyPawnReach & b.colorBits[c] & ~b.pieceBits[pawn] & ~b.pieceBits[king]);
     sink.add(mover ? moverHangingPawns : waiterHangingPawns, sign * hangingPawns);
     sink.add(mover ? moverHangingPieces : waiterHangingPieces, sign * hangingPieces);

@@ -115,7 +115,7 @@ bool isResultText(const char* text) {
 
 }  // namespace
 
-double winProbability(double score, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
+double winProbability(double score, double k) { return 1.0 / (1.0 + std::exp(-k * score * std::log(10.0) / 400.0)); }
 
 double whiteScore(const TuneSample& s, const TuneWeights& w) {
     double sum = 0;

@@ -134,6 +134,9 @@ TEST_F(DropEvalTest, KingTermsByHand) {
         // attacked: f2 by the bishop on c5, against the king.
         {"Kg1 Ph2 ke8 bb7", "p", pawnDropChecks, 0},
         {"Kg1 ke8 bc5", "p", pawnDropChecks, -1},
+        // The knight on d5 is attacked by two pawns, the one on b2 by the pawn on a3.
+        {"Kg1 Nd5 Nb2 ke8 pe6 pc6 pa3", "", moverPawnThreatened, 2},
+        {"Kg1 Nd5 Nb2 ke8 pe6 pc6 pa3", "", moverHangingPieces, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pieces) + " [" + c.blackHand + "] " + dropTermName(c.term));
