@@ -40,6 +40,14 @@ extern char partnerName[commandTextSize];
 // ratingDiff into -500..500 and returns the reward of the result text for
 // the engine's colour on gameBoard, or 0 for a result that teaches nothing.
 int learningReward(const char* resultText);
+// A parameter as an interface's option dialog shows it: its word, the
+// value in force and the range offered (widened to take in the value).
+struct ParameterView {
+    const char* word;
+    int value, low, high;
+};
+constexpr int parameterWordCount = 12;
+ParameterView parameterAt(int index);
 // Parameters are kept within this bound, so that the sums built from them
 // cannot overflow.
 constexpr int parameterLimit = 100000;

@@ -39,6 +39,7 @@ Parameter parameters[] = {
     {"defactor", &placementFactor, defaultPlacementFactor, 0, 20},
 };
 static_assert(sizeof(int) == sizeof(int32_t), "the search parameters share the table with the values");
+static_assert(sizeof parameters / sizeof parameters[0] == parameterWordCount);
 
 // The placement tables follow the factor at once. Both boards carry a
 // running sum of table entries, so they are summed anew over the new tables;
@@ -74,10 +75,16 @@ bool setParameter(const char* word, const char* number) {
 
 void parameterCommand(const CommandWords& words, const char*) { setParameter(words.word[0], words.word[1]); }
 
-void printParameterOptions() {
+ParameterView parameterAt(int index) {
+    const Parameter& p = parameters[index];
     // A value set beyond the dialog's range widens the range, so that the
     // dialog shows what the engine uses.
-    for (const Parameter& p : parameters)
-        outputf("feature option=\"%s -spin %d %d %d\"\n", p.word, *p.value, std::min(p.low, *p.value),
-                std::max(p.high, *p.value));
+    return {p.word, *p.value, std::min(p.low, *p.value), std::max(p.high, *p.value)};
+}
+
+void printParameterOptions() {
+    for (int i = 0; i < parameterWordCount; ++i) {
+        const ParameterView p = parameterAt(i);
+        outputf("feature option=\"%s -spin %d %d %d\"\n", p.word, p.value, p.low, p.high);
+    }
 }

@@ -164,6 +164,9 @@ void goCommand(const CommandWords&, const char*) {
 }
 
 void quitCommand(const CommandWords&, const char*) {
+    // Start-up text held back for the first command goes out now, with the
+    // usual end when standard output is gone.
+    if (standardOutputMode() == StandardOutput::Held) setStandardOutput(StandardOutput::Direct);
     if (learningOn) writeLearnFile();
     stopInputThread();
     std::exit(0);

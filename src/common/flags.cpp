@@ -1,6 +1,7 @@
 #include "common/flags.h"
 
 int xboardMode = 0;
+int uciMode = 0;
 int gameInProgress = 0;
 int forceMode = 0;
 int analyzeMode = 0;

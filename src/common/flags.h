@@ -8,6 +8,8 @@
 constexpr const char* versionLabel = "4b.Brisk08";
 
 extern int xboardMode;
+// The session speaks UCI (its first command was "uci").
+extern int uciMode;
 extern int gameInProgress;
 extern int forceMode;
 extern int analyzeMode;

@@ -9,3 +9,6 @@ void runCommandLine(int argc, char** argv);
 // thinking or pondering, and the stalling tell in bughouse.
 void mainLoopDuties();
 [[noreturn]] void mainLoop();
+// The line handler until the first command has come: "uci" starts a UCI
+// session, anything else is the xboard side's first command.
+void takeFirstLine(const char* line);

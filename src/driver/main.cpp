@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstring>
 
 #include "driver/driver.h"
@@ -30,8 +32,12 @@ int main(int argc, char** argv) {
             return mode.run(argc, argv);
         }
     }
+    // The first input line says whether the interface speaks UCI, which has
+    // no place for the start-up text; a person at a terminal sees it at once.
+    if (!isatty(0)) setStandardOutput(StandardOutput::Held);
     startUp();
     quitOnInputEnd = 1;
     runCommandLine(argc, argv);
+    lineHandler = takeFirstLine;
     mainLoop();
 }

@@ -1,8 +1,10 @@
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "board/board.h"
 #include "commands/commands.h"
+#include "commands/uci.h"
 #include "common/flags.h"
 #include "driver/driver.h"
 #include "game/game.h"
@@ -12,7 +14,23 @@
 // How long the opponent may think in bughouse before the partner is asked to sit.
 constexpr double stallingMs = 10000;
 
+void takeFirstLine(const char* line) {
+    const char* first = line + std::strspn(line, " \t");
+    // Blank lines are no command: the choice waits for one.
+    if (!*first) return;
+    const size_t length = std::strcspn(first, " \t");
+    if (length == 3 && !std::strncmp(first, "uci", 3) && !first[length + std::strspn(first + length, " \t")]) {
+        startUci();
+        return;
+    }
+    setStandardOutput(StandardOutput::Direct);
+    lineHandler = parseCommand;
+    parseCommand(line);
+}
+
 void mainLoopDuties() {
+    // A UCI session thinks only when told to, inside its "go".
+    if (uciMode) return;
     if (xboardMode && !gameInProgress && !havePartner && !analyzeMode && !gameEndSent) {
         gameEndSent = 1;
         output("tellics gameend1\n");

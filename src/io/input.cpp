@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <thread>
 
@@ -37,6 +38,16 @@ static bool threadEnded = false;
 
 static bool threadStarted = false;    // main thread only
 
+// Which pieces in the ring end where a too long line was cut, by their
+// number among the pieces stored; each such piece fills lineBufferSize bytes
+// of the ring, so this many can be in it at once.
+constexpr int maxCutPieces = inputRingSize / lineBufferSize + 2;
+static uint64_t cutPieces[maxCutPieces];
+static int cutHead = 0, cutCount = 0;
+static uint64_t piecesStored = 0, piecesTaken = 0;
+
+int lineContinues = 0;                // main thread only
+
 // A poll of standard input wakes the thread this often, so that it notices
 // the stop request without anything having to interrupt its read.
 constexpr int readWakeMs = 50;
@@ -55,14 +66,16 @@ static void countLine() {
     }
 }
 
-static void endPiece() {
+static void endPiece(bool cut = false) {
     putRingByte(0);
     lineLength = 0;
+    if (cut && cutCount < maxCutPieces) cutPieces[(cutHead + cutCount++) % maxCutPieces] = piecesStored;
+    piecesStored++;
     countLine();
 }
 
 static void putLineChar(char c) {
-    if (lineLength == maxLineLength) endPiece();
+    if (lineLength == maxLineLength) endPiece(true);
     putRingByte(c);
     lineLength++;
 }
@@ -114,6 +127,12 @@ int takeInputLine(char* line) {
         if (length < maxLineLength) line[length++] = c;
     }
     line[length] = 0;
+    lineContinues = cutCount > 0 && cutPieces[cutHead] == piecesTaken;
+    if (lineContinues) {
+        cutHead = (cutHead + 1) % maxCutPieces;
+        --cutCount;
+    }
+    piecesTaken++;
     if (bytesStored == 0) readPosition = writePosition = 0;
     pendingLines.fetch_sub(1);
     return 0;

@@ -21,6 +21,20 @@ void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void comment(const char* text);
 void commentf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where output's text goes besides the log. Held: kept back until the
+// first input line says which protocol the interface speaks (start-up text
+// is no part of UCI); LogOnly: the UCI session, in which the engine's own
+// lines are no protocol and only protocolOutput reaches standard output.
+enum class StandardOutput { Direct, Held, LogOnly };
+// Leaving Held writes what was held (Direct) or forgets it (LogOnly). Held
+// text also goes out when the process ends.
+void setStandardOutput(StandardOutput mode);
+StandardOutput standardOutputMode();
+// A line of the protocol in use: written to standard output in every mode,
+// and logged like output.
+void protocolOutput(const char* text);
+void protocolOutputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Whole milliseconds of real time since the process started.
 long long nowMs();
 int timeIsUp(const Board& b);
@@ -46,6 +60,16 @@ extern char inputRing[inputRingSize];
 extern std::atomic<int> pendingLines;
 // Calls of searchPollInput since its last real poll.
 extern int searchPollCount;
+// searchPollInput polls once in this many calls and one (20002 by default);
+// a search with a node budget polls more often.
+constexpr int defaultSearchPollInterval = 20001;
+extern int searchPollInterval;
+// Called by every poll while set: a search's own checks (a node budget).
+using PollDuty = void (*)();
+extern PollDuty searchPollDuty;
+// Set when the line just handed over is the first part of a line longer
+// than maxLineLength: its next piece follows as the next line.
+extern int lineContinues;
 // Set in engine mode: when standard input has ended for good, the pending
 // lines are handed over and then "quit", so a closed pipe ends the engine.
 extern int quitOnInputEnd;

@@ -12,9 +12,18 @@
 FILE* logFile = nullptr;
 int logAtLineStart = 1;
 
-void output(const char* text) {
+namespace {
+
+StandardOutput standardOutput = StandardOutput::Direct;
+// Start-up text kept until the first input line says which protocol the
+// interface speaks; more than this is written at once.
+constexpr size_t heldOutputSize = 65536;
+char heldOutput[heldOutputSize];
+size_t heldLength = 0;
+
+// Returns false when the write failed and the caller is to give up quietly.
+bool writeStandardOutput(const char* text, size_t left, bool endOnFailure) {
     const char* rest = text;
-    size_t left = strlen(text);
     // A write to a pipe may be cut short by a signal after part of the text
     // went out; the rest follows so that no move text is lost.
     while (left > 0) {
@@ -29,6 +38,7 @@ void output(const char* text) {
                 poll(&room, 1, -1);
                 continue;
             }
+            if (!endOnFailure) return false;
             perror("output()");
             exit(1);
         }
@@ -36,6 +46,10 @@ void output(const char* text) {
         rest += written;
         left -= size_t(written);
     }
+    return true;
+}
+
+void logText(const char* text) {
     if (logFile) {
         fprintf(logFile, logAtLineStart ? "> %s" : "%s", text);
         logAtLineStart = 0;
@@ -44,21 +58,67 @@ void output(const char* text) {
     }
 }
 
-void outputf(const char* format, ...) {
+// At exit, held text still goes out; a failure then ends nothing more.
+void releaseAtExit() {
+    if (standardOutput != StandardOutput::Held) return;
+    standardOutput = StandardOutput::Direct;
+    writeStandardOutput(heldOutput, heldLength, false);
+    heldLength = 0;
+}
+
+}  // namespace
+
+void setStandardOutput(StandardOutput mode) {
+    static bool exitHookSet = false;
+    if (mode == StandardOutput::Held && !exitHookSet) {
+        exitHookSet = true;
+        std::atexit(releaseAtExit);
+    }
+    if (standardOutput == StandardOutput::Held && mode != StandardOutput::Held) {
+        // Direct writes what was held; log-only forgets it (the log has it).
+        if (mode == StandardOutput::Direct) {
+            standardOutput = mode;
+            writeStandardOutput(heldOutput, heldLength, true);
+        }
+        heldLength = 0;
+    }
+    standardOutput = mode;
+}
+
+StandardOutput standardOutputMode() { return standardOutput; }
+
+void output(const char* text) {
+    const size_t length = strlen(text);
+    if (standardOutput == StandardOutput::Held && heldLength + length > heldOutputSize)
+        setStandardOutput(StandardOutput::Direct);
+    if (standardOutput == StandardOutput::Held) {
+        memcpy(heldOutput + heldLength, text, length);
+        heldLength += length;
+    } else if (standardOutput == StandardOutput::Direct) {
+        writeStandardOutput(text, length, true);
+    }
+    logText(text);
+}
+
+void protocolOutput(const char* text) {
+    writeStandardOutput(text, strlen(text), true);
+    logText(text);
+}
+
+namespace {
+
+void formatTo(void (*writer)(const char*), const char* format, va_list args) {
     char buffer[4096];
-    va_list args;
-    va_start(args, format);
     va_list again;
     va_copy(again, args);
     int length = vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
     if (length < 0) {
         va_end(again);
         return;
     }
     if (size_t(length) < sizeof buffer) {
         va_end(again);
-        output(buffer);
+        writer(buffer);
         return;
     }
     // Long help texts and principal variations are rare: only they pay for
@@ -66,10 +126,26 @@ void outputf(const char* format, ...) {
     char* longText = static_cast<char*>(malloc(size_t(length) + 1));
     if (longText) {
         vsnprintf(longText, size_t(length) + 1, format, again);
-        output(longText);
+        writer(longText);
         free(longText);
     } else {
-        output(buffer);
+        writer(buffer);
     }
     va_end(again);
+}
+
+}  // namespace
+
+void outputf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    formatTo(output, format, args);
+    va_end(args);
+}
+
+void protocolOutputf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    formatTo(protocolOutput, format, args);
+    va_end(args);
 }

@@ -7,6 +7,8 @@
 #include "io/ring.h"
 
 int searchPollCount = 0;
+int searchPollInterval = defaultSearchPollInterval;
+PollDuty searchPollDuty = nullptr;
 StatusPrinter analysisStatus = nullptr;
 
 // The stand-in "quit" goes out once, after every line that arrived before
@@ -26,6 +28,7 @@ static void handOver(const char* line) {
 // The body common to every poll; returns 1 when it handed over a line.
 static int pollOnce() {
     if (timeIsUp(gameBoard)) requestStop();
+    if (searchPollDuty) searchPollDuty();
     if (analyzeMode && gameInProgress && analysisStatus) analysisStatus();
     startInputThread();
     int handed = 0;
@@ -69,7 +72,7 @@ int waitForInputFor(int ms) {
 }
 
 void searchPollInput() {
-    if (searchPollCount++ <= 20000) return;
+    if (searchPollCount++ < searchPollInterval) return;
     pollOnce();
     searchPollCount = 0;
 }

@@ -88,6 +88,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
     t.pv.length[ply] = 0;
     if (t.stopRequested()) return 0;
     if (b.inCheck(b.notToMove())) return illegalScore;
+    if (ply > t.counters.selectiveDepth) t.counters.selectiveDepth = ply;
     // A long run of checks and evasions never reaches the quiescence
     // search; at the end of the arrays the node takes its static score.
     if (ply >= maxSearchPly) return eval(b);

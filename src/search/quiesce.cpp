@@ -7,6 +7,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply) {
     Board& b = t.board;
     if (t.stopRequested()) return eval(b);
     if (b.inCheck(b.notToMove())) return illegalScore;
+    if (ply > t.counters.selectiveDepth) t.counters.selectiveDepth = ply;
     if (ply >= maxSearchPly) return eval(b);
 
     Move* list = t.moves[ply];

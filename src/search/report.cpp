@@ -76,7 +76,13 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
 
 }  // namespace
 
+ProgressReport progressReport = nullptr;
+
 void printThinking(SearchThread& t, int score) {
+    if (progressReport) {
+        progressReport(t, score);
+        return;
+    }
     RootState& root = t.root;
     const long long now = nowMs();
     const long long gap = (now - root.lastLineMs) / 10;

@@ -43,6 +43,19 @@ int learnedValue(const Board& b) {
     return learned;
 }
 
+// Keeps the legal moves that are among the chosen ones, in their order.
+int keepChosenMoves(const RootState& root, Move* moves, int n) {
+    if (root.chosenMoveCount == 0) return n;
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < root.chosenMoveCount; ++k)
+            if (moves[i] == root.chosenMoves[k]) {
+                moves[kept++] = moves[i];
+                break;
+            }
+    return kept;
+}
+
 }  // namespace
 
 void sortMovesByScore(Move* moves, int* scores, int n) {
@@ -109,7 +122,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     b.setInCheckAt(0);
 
     Move* moves = t.moves[0];
-    const int n = legalMoves(b, moves, t.history);
+    const int n = keepChosenMoves(root, moves, legalMoves(b, moves, t.history));
     moves[n] = endMark;
     root.moveCount = n;
     rootScores[1] = -fullWindow;

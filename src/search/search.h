@@ -64,6 +64,11 @@ bool timeIsFixed();
 // The output (report.cpp). A thinking line of the root line and score, or
 // once the search has stopped in crazyhouse the whisper or the mate kibitz.
 void printThinking(SearchThread& t, int score);
+// Where the root's progress goes instead of the thinking lines while set (a
+// UCI session's info lines): at each new best line, each iteration and the
+// end, with the score of t's root line.
+using ProgressReport = void (*)(const SearchThread& t, int score);
+extern ProgressReport progressReport;
 // The search's last thinking line and the "Found move" report.
 void printFinalReport(SearchThread& t, Move move, int score);
 // The numbers of a thinking line; the time is the protocol's (see

@@ -31,6 +31,7 @@ struct SearchCounters {
     uint32_t searches;   // nodes of the alpha-beta search
     uint32_t quiesces;   // quiescence nodes that had a capture to try
     uint32_t hashHits;   // probes that found their position
+    int selectiveDepth;  // the deepest ply a node has reached
 };
 
 // Where the root search stands: its move list, the scores of the last
@@ -49,6 +50,10 @@ struct RootState {
     // Today's interfaces take the last thinking line for a search's result,
     // so its final line is owed until a thinking line for it is out.
     bool lineOwed;
+    // The root moves the search is confined to; while the count is 0 it
+    // takes every legal move. Set before the search, left by it.
+    Move chosenMoves[moveListSize];
+    int chosenMoveCount = 0;
 };
 
 // What every search shares. The engine's own is engineShared: its stop

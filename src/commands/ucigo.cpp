@@ -1,0 +1,304 @@
+// UCI searches: "go" and its limits turned into the engine's own search
+// controls, the root's progress as info lines, and the answer. This is the
+// one place where the UCI side meets the search.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "commands/ucisession.h"
+#include "common/flags.h"
+#include "io/io.h"
+#include "notation/notation.h"
+#include "search/params.h"
+#include "search/search.h"
+#include "tables/tt.h"
+
+int moveOverheadMs = 30;
+
+namespace {
+
+bool searching = false;
+bool stopRequested = false;
+// Pondering until "ponderhit"; the time control the search then takes up.
+bool ponderActive = false;
+bool ponderHitSeen = false;
+double moveMsAfterPonderHit = 0;
+bool newGameAhead = true;
+uint64_t nodeBudget = 0;
+
+// A node budget is checked at every poll; the search polls this much more
+// often than the budget's size so that it ends near it.
+constexpr int budgetChecksPerSearch = 16;
+constexpr int minimumPollInterval = 64;
+// The longest the engine thinks about one move by the clock when its own
+// allocation would think longer: what is left minus the overhead.
+constexpr int minimumClockMs = 1;
+
+// Iteration i hands 4 (i - 1) - 4 quarter plies to the position after each
+// root move, so the first two reach the quiescence search from there and
+// each later one a ply more: the root move and i - 2 plies.
+constexpr int pliesOfIteration(int iteration) { return iteration > 2 ? iteration - 1 : 1; }
+// The iteration limit ("sd") at which the search stops after that many plies.
+constexpr int iterationLimitForPlies(int plies) { return plies + 2; }
+static_assert(pliesOfIteration(iterationLimitForPlies(5) - 1) == 5);
+
+uint64_t nodesSearched() { return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces; }
+
+void checkNodeBudget() {
+    if (nodeBudget && nodesSearched() >= nodeBudget) stopSearch = 1;
+}
+
+void writeScore(int score, char* text, size_t size) {
+    if (score >= mateBound) std::snprintf(text, size, "mate %d", (mateScore - score + 9) / 10);
+    else if (score <= -mateBound) std::snprintf(text, size, "mate -%d", (mateScore + score + 9) / 10);
+    else std::snprintf(text, size, "cp %d", score);
+}
+
+int hashPermill() {
+    if (!mainTable.entries) return 0;
+    const uint64_t permill = uint64_t(mainTable.used) * 1000 / mainTable.entries;
+    return permill > 1000 ? 1000 : int(permill);
+}
+
+// The root's line in pvTable[1], in UCI's coordinates.
+void reportProgress(const SearchThread& t, int score) {
+    const long long elapsed = nowMs() - t.root.startMs;
+    const uint64_t nodes = nodesSearched();
+    const uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
+    char scoreText[24];
+    writeScore(score, scoreText, sizeof scoreText);
+    // Six characters per move of the longest line the search keeps.
+    char line[maxSearchPly * 6 + 8] = "";
+    size_t used = 0;
+    // A result the table held from an earlier search ends the search before
+    // its first line: the root's first move is that result's move, and its
+    // depth that of the iteration before the one the search would start at.
+    const bool fromTable = t.root.lineIteration == 0;
+    const Move* moves = fromTable ? t.moves[0] : t.pv.line[1];
+    const int length = fromTable ? 1 : t.pv.length[0];
+    for (int i = 0; i < length && i < maxSearchPly && isMove(moves[i]); ++i) {
+        char text[8];
+        uciMoveText(moves[i], text);
+        used += size_t(std::snprintf(line + used, sizeof line - used, " %s", text));
+    }
+    const int depth = pliesOfIteration(fromTable ? t.root.iteration - 1 : t.root.lineIteration);
+    protocolOutputf("info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d%s%s\n", depth,
+                    t.counters.selectiveDepth > depth ? t.counters.selectiveDepth : depth, scoreText, (unsigned long long)nodes,
+                    (unsigned long long)nps, elapsed, hashPermill(), used ? " pv" : "", line);
+}
+
+// The reply the line predicts after the best move, when it is legal there.
+Move ponderMove(SearchThread& t, Move best) {
+    if (t.pv.length[0] < 2 || t.pv.line[1][0] != best) return noMove;
+    const Move reply = t.pv.line[1][1];
+    t.board.makeMove(best);
+    const bool legal = isLegalMove(t.board, reply);
+    t.board.unmakeMove();
+    return legal ? reply : noMove;
+}
+
+bool isWord(const char* text, const char* word) { return !std::strcmp(text, word); }
+
+constexpr const char* goWords[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                                   "nodes", "mate", "infinite", "ponder", "searchmoves"};
+
+bool isGoWord(const char* text) {
+    for (const char* w : goWords)
+        if (isWord(text, w)) return true;
+    return false;
+}
+
+// A whole number, perhaps negative (a clock past zero); false for anything else.
+bool readWhole(const char* text, long long& value) {
+    const char* p = text;
+    if (*p == '-') ++p;
+    const size_t digits = std::strspn(p, "0123456789");
+    if (digits == 0 || digits > 15 || p[digits]) return false;
+    value = 0;
+    for (size_t i = 0; i < digits; ++i) value = value * 10 + (p[i] - '0');
+    if (*text == '-') value = -value;
+    return true;
+}
+
+constexpr int goWordSize = 64;
+
+bool nextGoWord(const char*& text, char (&word)[goWordSize]) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (!*text) return false;
+    size_t length = 0;
+    while (*text && *text != ' ' && *text != '\t') {
+        if (length + 1 < sizeof word) word[length++] = *text;
+        ++text;
+    }
+    word[length] = 0;
+    return true;
+}
+
+int clampToInt(long long value, long long low, long long high) {
+    return int(value < low ? low : value > high ? high : value);
+}
+
+}  // namespace
+
+bool uciSearching() { return searching; }
+
+void startUciGame() { newGameAhead = true; }
+
+void stopUciSearch() {
+    if (!searching) return;
+    stopRequested = true;
+    stopSearch = 1;
+}
+
+void uciPonderHit() {
+    if (!searching || !ponderActive) return;
+    // The opponent played the expected move: from now on the engine's own
+    // time runs, under the limits of the "go ponder".
+    ponderActive = false;
+    ponderHitSeen = true;
+    fixedMoveMs = moveMsAfterPonderHit;
+    gameBoard.startTurnClock();
+    allocateTime(mainSearch.board);
+}
+
+void readGo(const char* arguments, GoRequest& go) {
+    go.clockMs[white] = go.clockMs[black] = -1;
+    go.movesToGo = go.depth = go.mate = 0;
+    go.moveTimeMs = go.nodes = 0;
+    go.infinite = go.ponder = false;
+    go.searchMoveCount = 0;
+    const char* rest = arguments;
+    char word[goWordSize];
+    bool haveWord = nextGoWord(rest, word);
+    while (haveWord) {
+        if (isWord(word, "infinite") || isWord(word, "ponder")) {
+            (word[0] == 'i' ? go.infinite : go.ponder) = true;
+            haveWord = nextGoWord(rest, word);
+            continue;
+        }
+        if (isWord(word, "searchmoves")) {
+            while ((haveWord = nextGoWord(rest, word)) && !isGoWord(word)) {
+                const Move m = parseCoordinateMove(gameBoard, word);
+                if (!isLegalMove(gameBoard, m)) uciInfo("go searchmoves: illegal move \"%.40s\"", word);
+                else if (go.searchMoveCount < moveListSize) go.searchMoves[go.searchMoveCount++] = m;
+            }
+            continue;
+        }
+        if (!isGoWord(word)) {
+            uciInfo("go: unknown word \"%.40s\"", word);
+            haveWord = nextGoWord(rest, word);
+            continue;
+        }
+        char name[goWordSize];
+        std::memcpy(name, word, sizeof word);
+        long long value = 0;
+        haveWord = nextGoWord(rest, word);
+        if (!haveWord || !readWhole(word, value)) {
+            uciInfo("go: %s needs a whole number", name);
+            continue;
+        }
+        haveWord = nextGoWord(rest, word);
+        constexpr long long maxMs = 1000000000;
+        if (isWord(name, "wtime")) go.clockMs[white] = clampToInt(value, 0, maxMs);
+        else if (isWord(name, "btime")) go.clockMs[black] = clampToInt(value, 0, maxMs);
+        else if (isWord(name, "movestogo")) go.movesToGo = clampToInt(value, 0, 100000);
+        else if (isWord(name, "movetime")) go.moveTimeMs = clampToInt(value, 1, maxMs);
+        else if (isWord(name, "depth")) go.depth = clampToInt(value, 1, maxIterations - 2);
+        else if (isWord(name, "nodes")) go.nodes = value < 1 ? 1 : value;
+        else if (isWord(name, "mate")) go.mate = clampToInt(value, 1, maxIterations);
+        // The increments are read and left to the clock the interface reports next.
+    }
+    if (go.searchMoveCount == 0 && std::strstr(arguments, "searchmoves"))
+        uciInfo("go searchmoves: no legal move named, every move is searched");
+}
+
+void runGo(const GoRequest& go) {
+    const double savedMoveMs = fixedMoveMs;
+    const int savedDepthLimit = searchDepthLimit;
+    const Color us = gameBoard.sideToMove;
+    gameBoard.setEngineColor(us);
+    for (Color c : {white, black}) {
+        if (go.clockMs[c] < 0) continue;
+        const int kept = c == us ? go.clockMs[c] - moveOverheadMs : go.clockMs[c];
+        gameBoard.setClock(c, kept < minimumClockMs ? minimumClockMs : kept);
+    }
+    const bool onClock = go.clockMs[us] >= 0 && go.moveTimeMs == 0;
+    // The allocation weighs the clock the game started with.
+    if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < gameBoard.clockMs[us]))
+        gameStartClock = gameBoard.clockMs[us];
+    newGameAhead = false;
+
+    if (go.moveTimeMs > 0) {
+        const long long ms = go.moveTimeMs - moveOverheadMs;
+        fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
+    } else if (!onClock) {
+        fixedMoveMs = unlimitedMs;
+    } else {
+        fixedMoveMs = 0;
+    }
+    // An iteration limit of n lets iterations 1 to n - 1 run; a mate in n
+    // moves takes 2n - 1 plies.
+    const int plies = go.depth ? go.depth : 2 * go.mate - 1;
+    if (plies > 0) searchDepthLimit = plies > maxIterations - 2 ? maxIterations : iterationLimitForPlies(plies);
+    ponderActive = go.ponder;
+    ponderHitSeen = false;
+    if (go.ponder) {
+        moveMsAfterPonderHit = fixedMoveMs;
+        fixedMoveMs = unlimitedMs;
+    }
+    analyzeMode = go.infinite ? 1 : 0;
+    nodeBudget = uint64_t(go.nodes);
+    if (nodeBudget) {
+        const uint64_t interval = nodeBudget / budgetChecksPerSearch;
+        searchPollInterval = interval < minimumPollInterval       ? minimumPollInterval
+                             : interval > defaultSearchPollInterval ? defaultSearchPollInterval
+                                                                    : int(interval);
+    }
+    SearchThread& t = mainSearch;
+    t.root.chosenMoveCount = go.searchMoveCount;
+    for (int i = 0; i < go.searchMoveCount; ++i) t.root.chosenMoves[i] = go.searchMoves[i];
+
+    stopRequested = false;
+    stopSearch = moveNow = keepWaiting = 0;
+    mainTable.used = 0;
+    mainTable.advanceAge();
+    gameBoard.startTurnClock();
+    t.reset(gameBoard);
+    searching = true;
+
+    Move best = noMove;
+    int score = 0;
+    Move moves[moveListSize];
+    int count = legalMoves(t.board, moves);
+    if (go.searchMoveCount) count = go.searchMoveCount;
+    if (count == 0) {
+        protocolOutputf("info depth 0 score %s\n", t.board.inCheck(us) ? "mate 0" : "cp 0");
+    } else {
+        progressReport = reportProgress;
+        searchPollDuty = checkNodeBudget;
+        rootSearch(t, maxIterations, best, score);
+        progressReport = nullptr;
+        searchPollDuty = nullptr;
+    }
+    searchPollInterval = defaultSearchPollInterval;
+    // Infinite and ponder searches answer only when told to.
+    while ((go.infinite || (go.ponder && !ponderHitSeen)) && !stopRequested) waitForInput();
+    searching = false;
+    ponderActive = false;
+    analyzeMode = 0;
+    fixedMoveMs = savedMoveMs;
+    searchDepthLimit = savedDepthLimit;
+    t.root.chosenMoveCount = 0;
+    nodeBudget = 0;
+
+    char bestText[8], replyText[8];
+    uciMoveText(best, bestText);
+    const Move reply = isMove(best) ? ponderMove(t, best) : noMove;
+    if (isMove(reply)) {
+        uciMoveText(reply, replyText);
+        protocolOutputf("bestmove %s ponder %s\n", bestText, replyText);
+    } else {
+        protocolOutputf("bestmove %s\n", bestText);
+    }
+    t.history.age();
+}
