@@ -83,6 +83,7 @@ constexpr CommandWord commandWords[] = {
     {"bk", ignoreCommand},
     {"ics", ignoreCommand},
     {"playother", playotherCommand},
+    {"log", logCommand},
 };
 
 constexpr const char* resultWord = "result";

@@ -69,6 +69,7 @@ void tellicsCommand(const CommandWords&, const char*);
 void ratingCommand(const CommandWords&, const char*);
 void holdingCommand(const CommandWords&, const char*);
 void ptellCommand(const CommandWords&, const char*);
+void logCommand(const CommandWords&, const char*);
 
 // The parameter words: the handler looks word1 up itself.
 void parameterCommand(const CommandWords&, const char*);

@@ -6,6 +6,12 @@
 
 // The label that names the engine's files and greets the server.
 constexpr const char* versionLabel = "4b.Brisk08";
+// The engine's web page for the banner and the partner's greeting: none
+// unless the build names one (cmake -DKV_WEB_PAGE=ADDRESS).
+#ifndef KV_WEB_PAGE
+#define KV_WEB_PAGE ""
+#endif
+constexpr const char* webPageAddress = KV_WEB_PAGE;
 
 extern int xboardMode;
 // The session speaks UCI (its first command was "uci").

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "common/flags.h"
 #include "driver/driver.h"
 #include "io/io.h"
 #include "testmodes/bench.h"
@@ -16,21 +18,57 @@ namespace {
 struct Mode {
     const char* name;
     int (*run)(int argc, char** argv);
+    const char* arguments;
+    const char* purpose;
 };
 
 constexpr Mode modes[] = {
-    {"test", runTestMode}, {"speedtest", runSpeedTest}, {"perft", runPerft}, {"bench", runBench},
-    {"tune", runTune}};
+    {"test", runTestMode, "FILE [MOVENUMBER COLOUR]",
+     "replay board A of a game record, thinking at every position or before one move"},
+    {"speedtest", runSpeedTest, "FILE", "time make/unmake, evaluation and move generation over a game record"},
+    {"perft", runPerft, "DEPTH [crazyhouse|bughouse] [fen FIELD ...] [moves] [MOVE ...]",
+     "count the leaves of the legal-move tree"},
+    {"bench", runBench, "[DEPTH]", "search the built-in positions to DEPTH iterations (9): nodes and speed"},
+    {"tune", runTune, "[-epochs N] [-write FILE] RECORD ...",
+     "fit the drop-chess evaluation's weights to the results of game records"},
+};
+
+void printHelp() {
+    std::printf("Usage: korvalein [-COMMAND [WORD ...]] ...\n"
+                "       korvalein MODE [ARGUMENT ...]\n"
+                "       korvalein --help | --version\n\n"
+                "Without a mode Korvalein plays crazyhouse and bughouse through the xboard protocol on\n"
+                "standard input and output. Each -COMMAND with the words after it is run as a command\n"
+                "line after the settings file kv-%s.ini, for example -sd 5, -hash 64 or -log off.\n\n"
+                "Modes:\n",
+                versionLabel);
+    for (const Mode& mode : modes) std::printf("  %s %s\n      %s\n", mode.name, mode.arguments, mode.purpose);
+    std::printf("\nThe manual page korvalein(6) and the README tell the commands, the settings and the files.\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : "";
+    // Questions about the program are answered without starting the engine.
+    if (!strcmp(first, "--help")) {
+        printHelp();
+        return 0;
+    }
+    if (!strcmp(first, "--version")) {
+        std::printf("Korvalein %s\n", versionLabel);
+        return 0;
+    }
     for (const Mode& mode : modes) {
         if (!strcmp(first, mode.name)) {
             startUp();
+            settleLog();
             return mode.run(argc, argv);
         }
+    }
+    if (first[0] && first[0] != '-') {
+        std::fprintf(stderr, "korvalein: unknown mode \"%s\" (korvalein --help lists the modes)\n", first);
+        return 2;
     }
     // The first input line says whether the interface speaks UCI, which has
     // no place for the start-up text; a person at a terminal sees it at once.
@@ -38,6 +76,7 @@ int main(int argc, char** argv) {
     startUp();
     quitOnInputEnd = 1;
     runCommandLine(argc, argv);
+    settleLog();
     lineHandler = takeFirstLine;
     mainLoop();
 }

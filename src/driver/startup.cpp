@@ -38,7 +38,7 @@ static void printBanner() {
     output("\n");
     outputf(" Korvalein %s \n", versionLabel);
     output(" by the Korvalein developers, with thanks to every tester and sparring partner\n");
-    output(" Web page: https://korvalein.example.org/\n");
+    if (webPageAddress[0]) outputf(" Web page: %s\n", webPageAddress);
     output("\n");
 }
 
@@ -62,9 +62,7 @@ void startUp() {
     // A closed standard output must end the engine through output's own
     // error report, not through the signal, from the banner's first line on.
     signal(SIGPIPE, SIG_IGN);
-    char name[pathBufferSize];
-    snprintf(name, sizeof name, "kv-%s.txt", versionLabel);
-    logFile = fopen(name, "w");
+    holdLog();
     printBanner();
     signal(SIGINT, SIG_IGN);
     analysisStatus = [] { printSearchStatus(mainSearch); };
@@ -81,6 +79,7 @@ void startUp() {
         fputs("Not enough memory!\n", stderr);
         exit(1);
     }
+    char name[pathBufferSize];
     snprintf(name, sizeof name, "kv-%s.ini", versionLabel);
     readCommandFile(name);
 }

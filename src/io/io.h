@@ -79,6 +79,16 @@ extern int quitOnInputEnd;
 using LineHandler = void (*)(const char* line);
 extern LineHandler lineHandler;
 
+// The log: "kv-LABEL.txt" in the current directory by default, written anew
+// at each start. Start-up holds it in memory (holdLog) until the settings
+// file and the command line have run (settleLog), so that a "log" command
+// there decides where it goes before any file is made.
+const char* defaultLogName();
+void holdLog();
+void settleLog();
+// Logs into that file from now on ("" for no log); -1 for a name too long.
+int useLog(const char* name);
+
 // The file search: $DB_DIRECTORY, then the current directory, then $HOME.
 // Path buffers of the search; a path that does not fit is skipped.
 constexpr int pathBufferSize = 512;

@@ -2,6 +2,7 @@
 // and spelling included.
 #include <strings.h>
 
+#include "common/flags.h"
 #include "io/io.h"
 #include "partner/partner.h"
 
@@ -32,9 +33,8 @@ constexpr HelpTopic helpTopics[] = {
 
 void partnerHelp(const char* topic) {
     if (!strcasecmp(topic, "intro")) {
-        outputf("tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
-                "please visit %s\n",
-                webPageAddress);
+        outputf("tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand%s%s%s\n",
+                webPageAddress[0] ? " and please visit " : "", webPageAddress, webPageAddress[0] ? "" : ".");
         return;
     }
     for (const HelpTopic& h : helpTopics) {

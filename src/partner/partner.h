@@ -3,9 +3,6 @@
 // thinking acts on them at its next decision.
 #pragma once
 
-// The engine's web page, named in the greeting to a new partner.
-constexpr const char* webPageAddress = "https://korvalein.example.org/";
-
 // What partnerTell made of a tell.
 constexpr int tellAnswered = 1;   // handled, and nothing more is to be said
 constexpr int tellHandled = 0;

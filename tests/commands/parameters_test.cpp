@@ -97,8 +97,7 @@ TEST_F(Parameters, RatingIsTheDifference) {
 
 TEST_F(Parameters, PartnerIsGreetedOncePerName) {
     const std::string greeting =
-        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
-        "visit https://korvalein.example.org/\n"
+        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand.\n"
         "tellics set formula f4 && f1 \ntellics unseek\n";
     EXPECT_EQ(interpret({"partner bob", "partner bob"}), greeting);
     EXPECT_STREQ(partnerName, "bob");

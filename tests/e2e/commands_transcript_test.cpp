@@ -111,8 +111,7 @@ TEST(CommandTranscripts, VariantsChooseTheRules) {
 TEST(CommandTranscripts, ServerCommands) {
     const std::string tableMade = created;
     const std::string greeting =
-        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
-        "visit https://korvalein.example.org/\n"
+        "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand.\n"
         "tellics set formula f4 && f1 \ntellics unseek\n";
     expectTranscripts({
         {"partner greets a new name once",

@@ -17,15 +17,16 @@ TEST(StartUp, PrintsTheBannerAndLogsIt) {
     EngineRun run = runEngine({"quit"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::vector<std::string> lines = run.outLines();
-    ASSERT_GE(lines.size(), 15u);
+    ASSERT_GE(lines.size(), 14u);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "");
     for (int i = 2; i < 10; i++) EXPECT_NE(lines[size_t(i)], "") << "picture line " << i - 1;
     EXPECT_EQ(lines[10], "");
     EXPECT_EQ(lines[11], " Korvalein 4b.Brisk08 ");
     EXPECT_NE(lines[12], "");
-    EXPECT_NE(lines[13], "");
-    EXPECT_EQ(lines[14], "");
+    // No web page is named unless the build gives one.
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(run.out.find("http"), std::string::npos) << run.out;
     std::string log = run.file(logName);
     EXPECT_EQ(log.rfind("> \n> \n", 0), 0u);
     EXPECT_TRUE(contains(log, ">  Korvalein 4b.Brisk08 \n"));

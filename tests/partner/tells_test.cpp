@@ -167,8 +167,7 @@ TEST_F(PartnerTells, HelpTopicsInAnyLetterCase) {
     };
     const Case cases[] = {
         {"intro",
-         "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
-         "visit https://korvalein.example.org/\n"},
+         "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand.\n"},
         {"SITTING",
          "tellics ptell if you tell me that you are sitting I know that no stuff comes for me or my opponent. \n"},
         {"frozen",

@@ -24,8 +24,7 @@ TEST(PartnerTranscripts, ABughouseGameWithANewPartner) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(afterStartUp(run),
-              "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
-              "please visit https://korvalein.example.org/\n"
+              "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand.\n"
               "tellics set formula f4 && f1 \n"
               "tellics unseek\n"
               "tellics kibitz Hello from Korvalein 4b.Brisk08 \n"
