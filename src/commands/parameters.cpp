@@ -7,7 +7,9 @@
 #include "commands/words.h"
 #include "eval/values.h"
 #include "io/io.h"
+#include "search/modern.h"
 #include "search/params.h"
+#include "tables/tt.h"
 #include "search/thread.h"
 
 namespace {
@@ -87,4 +89,23 @@ void printParameterOptions() {
         const ParameterView p = parameterAt(i);
         outputf("feature option=\"%s -spin %d %d %d\"\n", p.word, p.value, p.low, p.high);
     }
+}
+
+bool setSearchKind(const char* word) {
+    SearchKind kind;
+    if (!strcmp(word, "modern")) kind = SearchKind::modern;
+    else if (!strcmp(word, "classic")) kind = SearchKind::classic;
+    else return false;
+    // The two searches read the table's entries differently.
+    if (kind != searchKind) {
+        requestStop();
+        mainTable.clear();
+        mainModern.clearTables();
+    }
+    searchKind = kind;
+    return true;
+}
+
+void searchCommand(const CommandWords& words, const char*) {
+    if (!setSearchKind(words.word[1])) outputf("Error (search is modern or classic): %s\n", words.word[1]);
 }

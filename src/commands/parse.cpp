@@ -44,6 +44,7 @@ constexpr CommandWord commandWords[] = {
     {"hash", hashCommand},
     {"tellics", tellicsCommand},
     {"rating", ratingCommand},
+    {"search", searchCommand},
     {"sd", parameterCommand},
     {"nullreduct", parameterCommand},
     {"capext", parameterCommand},

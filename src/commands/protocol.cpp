@@ -1,6 +1,7 @@
 // The engine-protocol commands: modes, new games, clocks, results, take-backs
 // and the opponent's moves.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "partner/partner.h"
+#include "search/modern.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
@@ -119,7 +121,15 @@ void newCommand(const CommandWords&, const char*) {
     if (protocolVersion >= 2 || analyzeMode) beginGame(nullptr);
 }
 
-void levelCommand(const CommandWords&, const char*) { fixedMoveMs = 0; }
+// "level MOVES BASE INCREMENT": the clocks come with "time" and "otim";
+// the moves per session and the increment plan each move's time.
+void levelCommand(const CommandWords& words, const char*) {
+    fixedMoveMs = 0;
+    levelMoves = readBounded(words.word[1], 0, 1000);
+    double increment = 0;
+    if (std::sscanf(words.word[3], "%lf", &increment) != 1 || !(increment >= 0) || increment > 3600) increment = 0;
+    levelIncrementMs = increment * 1000;
+}
 
 void moveNowCommand(const CommandWords&, const char*) {
     engineSitting = 0;
@@ -160,7 +170,8 @@ void goCommand(const CommandWords&, const char*) {
     gameBoard.startTurnClock();
     stopSearch = 1;
     keepWaiting = 1;
-    mainTable.clear();
+    // The modern search keeps its table through the game.
+    if (searchKind == SearchKind::classic) mainTable.clear();
 }
 
 void quitCommand(const CommandWords&, const char*) {
@@ -202,7 +213,7 @@ void forceCommand(const CommandWords&, const char*) {
         } else {
             stopSearch = 1;
             keepWaiting = 1;
-            mainTable.clear();
+            if (searchKind == SearchKind::classic) mainTable.clear();
         }
     }
     analyzeMode = 0;

@@ -9,6 +9,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "tables/learn.h"
 
@@ -61,6 +62,8 @@ void printFeatures() {
             versionLabel);
     printParameterOptions();
     outputf("feature option=\"learn -check %d\"\n", learningOn ? 1 : 0);
+    outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", searchKind == SearchKind::modern ? "*" : "",
+            searchKind == SearchKind::classic ? "*" : "");
     output("feature done=1\n");
 }
 
@@ -159,6 +162,10 @@ void optionCommand(const CommandWords& words, const char* line) {
     char name[1][commandTextSize], value[2][commandTextSize];
     splitInto(text, name, 1);
     const bool oneValue = splitInto(equals + 1, value, 2) == 1;
+    if (oneValue && !std::strcmp(name[0], "Search")) {
+        if (!setSearchKind(value[0])) commandError("Search is modern or classic", words);
+        return;
+    }
     if (!oneValue || !isWholeNumber(value[0], true)) {
         commandError("option value must be a number", words);
         return;

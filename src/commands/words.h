@@ -71,6 +71,10 @@ void holdingCommand(const CommandWords&, const char*);
 void ptellCommand(const CommandWords&, const char*);
 void logCommand(const CommandWords&, const char*);
 
+// "search modern|classic": which search plays; false for another word.
+bool setSearchKind(const char* word);
+void searchCommand(const CommandWords&, const char*);
+
 // The parameter words: the handler looks word1 up itself.
 void parameterCommand(const CommandWords&, const char*);
 // Sets the parameter of that word from the number text as its command

@@ -31,6 +31,8 @@ int pondering = 0;
 
 double timeLimit = 0;
 double fixedMoveMs = 0;
+int levelMoves = 0;
+double levelIncrementMs = 0;
 
 long long totalSearches = 0;
 long long totalQuiesces = 0;

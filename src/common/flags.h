@@ -57,6 +57,10 @@ extern int pondering;
 extern double timeLimit;
 // The limit that is none: analysis, fixed depths, pondering, the idle loop.
 constexpr double unlimitedMs = 100000000;
+// The clock's level: moves per session (0: the whole game) and the
+// increment per move in milliseconds.
+extern int levelMoves;
+extern double levelIncrementMs;
 // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
 extern double fixedMoveMs;
 

@@ -2,11 +2,13 @@
 // game cleared, from the partnership's state to the search's history.
 #include "common/flags.h"
 #include "game/game.h"
+#include "search/modern.h"
 #include "search/thread.h"
 #include "tables/tt.h"
 
 void startNewGame(Board& b) {
     mainSearch.history.clear();
+    mainModern.clearTables();
     partnerSaidGo = 0;
     askedPartnerToSit = 0;
     sittingTellSent = 0;

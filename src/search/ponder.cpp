@@ -5,6 +5,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/search.h"
 
 namespace {
@@ -14,6 +15,10 @@ constexpr int gapMargin = 80;
 }  // namespace
 
 void ponder(SearchThread& t) {
+    if (searchKind == SearchKind::modern) {
+        modernPonder(t);
+        return;
+    }
     pondering = 1;
     t.takeBoard(gameBoard);
     Board& b = t.board;

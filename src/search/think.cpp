@@ -7,6 +7,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "tables/tt.h"
 
@@ -90,7 +91,8 @@ void think(SearchThread& t, Move& move) {
         if (!crazyhouseMode && !partnerSitting && mayWait) addAssumedPieces(t.board);
         moveNow = keepWaiting = stopSearch = partnerSaidGo = 0;
         sittingWake = 0;
-        rootSearch(t, maxIterations, move, score);
+        if (searchKind == SearchKind::modern) modernRootSearch(t, move, score);
+        else rootSearch(t, maxIterations, move, score);
 
         if (!crazyhouseMode) {
             const bool legal = isLegalMove(gameBoard, move);

@@ -45,6 +45,16 @@ constexpr uint16_t keyHighOf(uint64_t key) { return uint16_t(key >> 48); }
 constexpr int entryType(const TableEntry& e) { return e.typeAndAge & 0x0F; }
 constexpr int entryAge(const TableEntry& e) { return e.typeAndAge >> 4; }
 
+// What the modern search reads from an entry.
+constexpr int noBound = 3;  // only the static evaluation and the move are known
+struct TableHit {
+    int depth;
+    int bound;
+    int score;
+    int staticEval;
+    Move move;
+};
+
 // The position table of a search: two tables (White to move, Black to
 // move) of 2^n entries each. The engine's own is mainTable; a search object
 // of its own may have another.
@@ -72,6 +82,18 @@ struct TranspositionTable {
     void store(const Board& b, int depth, Move move, int score, int alpha, int beta);
     // Empties every slot, leaving each the previous age.
     void clear();
+
+    // The modern search's entries in the same slots: depth in plies, the
+    // bound, the score as the node saw it (mate distances made relative by
+    // the caller), the node's static evaluation in the field the classic
+    // search leaves alone. read gives a copy of b's entry, or false.
+    bool read(const Board& b, TableHit& hit);
+    // Replaces the slot unless it holds a deeper entry of this age for
+    // another position; a store without a move keeps the slot's move for the
+    // same position.
+    void write(const Board& b, int depth, int bound, int score, int staticEval, Move move);
+    // Asks for b's slot to be brought into the cache before it is needed.
+    void prefetch(const Board& b) const;
     void advanceAge() { age = (age + 1) & 7; }
     void retreatAge() { age = (age + 7) & 7; }
 };

@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "testmodes/arguments.h"
@@ -157,7 +158,8 @@ int runBench(int argc, char** argv) {
             break;
         }
         const long long start = nowMicros();
-        const FixedDepthResult r = searchFixedDepth(mainSearch, depth);
+        const FixedDepthResult r = searchKind == SearchKind::modern ? modernSearchToDepth(mainSearch, depth)
+                                                                    : searchFixedDepth(mainSearch, depth);
         const long long micros = nowMicros() - start;
         totalNodes += r.nodes;
         totalMicros += micros;

@@ -85,27 +85,33 @@ TEST_F(Protocol, NewGameAndGoSetTheSearchFlags) {
     EXPECT_EQ(gameBoard.engineColor, white);
 }
 
-TEST_F(Protocol, TableIsClearedByNewGameGoAndForceOutsideAnalysis) {
+TEST_F(Protocol, TableIsClearedByNewGameAndUnderTheClassicSearchByGoAndForce) {
     struct Case {
+        const char* search;
         const char* setup;
         const char* line;
         bool cleared;
     };
     const Case cases[] = {
-        {"force", "variant crazyhouse", true},
-        {"force", "go", true},
-        {"go", "force", true},
-        {"analyze", "force", false},
+        {"search classic", "force", "variant crazyhouse", true},
+        {"search classic", "force", "go", true},
+        {"search classic", "go", "force", true},
+        {"search classic", "analyze", "force", false},
+        // The modern search keeps what it learned through the game.
+        {"search modern", "force", "variant crazyhouse", true},
+        {"search modern", "force", "go", false},
+        {"search modern", "go", "force", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        interpret({"variant crazyhouse", c.setup});
+        SCOPED_TRACE(std::string(c.search) + ": " + c.line);
+        interpret({c.search, "variant crazyhouse", c.setup});
         mainTable.store(gameBoard, 8, noMove, 10, -100, 100);
         ASSERT_NE(mainTable.probe(gameBoard), nullptr);
         interpret({c.line});
         EXPECT_EQ(mainTable.probe(gameBoard) == nullptr, c.cleared);
         analyzeMode = 0;
     }
+    interpret({"search modern"});
 }
 
 TEST_F(Protocol, ClocksAndSides) {

@@ -26,12 +26,23 @@ std::string engineReply(EngineSession& engine, const std::vector<std::string>& s
 
 }  // namespace
 
-TEST(Playing, FixedDepthStopsBeforeItsIteration) {
+TEST(Playing, FixedDepthStopsTheClassicSearchBeforeItsIteration) {
     EngineSession engine;
-    EXPECT_EQ(engineReply(engine, {"xboard", "new", "variant crazyhouse", "sd 4", "force"}, {"e2e4"}).size(), 4u);
+    EXPECT_EQ(engineReply(engine, {"xboard", "search classic", "new", "variant crazyhouse", "sd 4", "force"}, {"e2e4"})
+                  .size(),
+              4u);
     EXPECT_NE(engine.transcript.find(" fply: 3 "), std::string::npos) << engine.transcript;
     // The thinking lines carry iterations 1 to 3 only.
     EXPECT_EQ(engine.transcript.find("\n  4  "), std::string::npos);
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(Playing, FixedDepthIsTheModernSearchsDepth) {
+    EngineSession engine;
+    EXPECT_EQ(engineReply(engine, {"xboard", "new", "variant crazyhouse", "sd 4", "force"}, {"e2e4"}).size(), 4u);
+    EXPECT_NE(engine.transcript.find(" fply: 4 "), std::string::npos) << engine.transcript;
+    EXPECT_EQ(engine.transcript.find("\n  5  "), std::string::npos) << engine.transcript;
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
 }
@@ -55,9 +66,10 @@ TEST(Playing, ASingleLegalMoveIsPlayedAtOnce) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
-TEST(Playing, AMateEndsTheSearchAfterItsIteration) {
+TEST(Playing, AMateEndsTheClassicSearchAfterItsIteration) {
     EngineSession engine;
-    EXPECT_EQ(engineReply(engine, {"xboard", "new", "variant crazyhouse", "force"}, {"f2f3", "e7e5", "g2g4"}),
+    EXPECT_EQ(engineReply(engine, {"xboard", "search classic", "new", "variant crazyhouse", "force"},
+                          {"f2f3", "e7e5", "g2g4"}),
               "d8h4");
     EXPECT_NE(engine.transcript.find("Found move: d8h4 +29990 fply: 0 "), std::string::npos) << engine.transcript;
     std::string line;

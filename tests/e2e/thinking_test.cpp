@@ -91,11 +91,11 @@ TEST(ThinkingLines, TodaysDepthLimitIsTheDepthSearchedAndReported) {
     }
 }
 
-TEST(ThinkingLines, TheOldProtocolStopsBeforeTheLimitsIteration) {
+TEST(ThinkingLines, TheOldProtocolStopsTheClassicSearchBeforeTheLimitsIteration) {
     // "sd 1" there ends the search before it starts, and quick lines stay
     // unshown.
     EngineSession engine;
-    const Search s = searchAfter(engine, oldProtocol, {"sd 1", "e2e4"});
+    const Search s = searchAfter(engine, oldProtocol, {"search classic", "sd 1", "e2e4"});
     EXPECT_TRUE(s.lines.empty()) << engine.transcript;
     EXPECT_NE(s.report.find(" -32000 fply: 0 "), std::string::npos) << s.report;
     finish(engine);
@@ -112,7 +112,7 @@ TEST(ThinkingLines, MatesReadAsMovesToMateUnderTodaysProtocol) {
         {"7k/8/6K1/8/8/8/8/R7[] w - - 0 1", "a1a8", 100001, 29990},
         {"7k/8/5K2/8/8/8/8/R7[] w - - 0 1", nullptr, 100002, 29980},
         // Whatever Black plays, Ra8 mates.
-        {"7k/8/6K1/1p6/8/8/8/R7[] b - - 0 1", "b5b4", -100001, -29990},
+        {"7k/8/6K1/1p6/8/8/8/R7[] b - - 0 1", nullptr, -100001, -29990},
     };
     for (const MateCase& c : cases) {
         SCOPED_TRACE(c.fen);

@@ -1,0 +1,93 @@
+// The default search: principal-variation alpha-beta with the pruning and
+// reductions of today's engines, behind the same root interface as the
+// classic search (thinking lines, final report, learning, sitting,
+// pondering, depth and time limits). It searches the board of a search
+// object and keeps its own tables beside it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/thread.h"
+
+// Which search plays: "search modern|classic".
+enum class SearchKind { modern, classic };
+extern SearchKind searchKind;
+
+// Plies a modern search may reach below the root; the game's history leaves
+// room for them (maxGamePly + modernMaxPly < historySize).
+constexpr int modernMaxPly = 96;
+static_assert(maxGamePly + modernMaxPly < historySize, "the search's plies must fit the board's history");
+// The deepest iteration.
+constexpr int modernMaxDepth = 64;
+
+// Scores: mate in p plies from the root is mateValue - 10 p, the scale the
+// root, the thinking output and the sitting logic read.
+constexpr int mateValue = 30000;
+constexpr int matePlyStep = 10;
+constexpr int mateThreshold = 20000;
+constexpr int infiniteScore = 32000;
+constexpr int drawScore = 0;
+
+constexpr int matedAt(int ply) { return -mateValue + matePlyStep * ply; }
+constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
+
+// Quiet-move history: [side][piece, + 7 for a drop][to].
+using QuietHistory = int16_t[2][14][64];
+
+// What the modern search keeps beside a search object: deeper move lists
+// and lines, killers, history and counter-moves. One per searching thread;
+// reset() at the start of each search.
+struct ModernSearch {
+    SearchThread* thread = nullptr;  // its board, stop request and input poll
+    Move lists[modernMaxPly + 1][moveListSize];
+    int orderScores[modernMaxPly + 1][moveListSize];
+    Move pv[modernMaxPly + 1][modernMaxPly + 1];
+    int pvLength[modernMaxPly + 1];
+    Move killers[modernMaxPly + 2][2];
+    Move playedMove[modernMaxPly + 1];   // the move that led to each ply's child
+    int staticEval[modernMaxPly + 1];
+    QuietHistory history;
+    Move counterMoves[14][64];           // the reply that refuted [piece][to]
+    uint64_t nodes = 0;
+    uint64_t quiesceNodes = 0;
+    uint64_t tableHits = 0;
+    int selectiveDepth = 0;
+    int rootDepth = 0;
+
+    // Bound to t, whose board it searches; fresh killers and counts.
+    // History ages, it is not lost.
+    void reset(SearchThread& t);
+    // History and counter-moves cleared (a new game, a bench position).
+    void clearTables();
+
+    int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
+    int quiesce(int alpha, int beta, int ply);
+
+private:
+    TranspositionTable& table() { return thread->shared->table; }
+    int evaluate();
+    bool isRepetition() const;
+    void updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply);
+};
+
+// The main search's tables.
+extern ModernSearch mainModern;
+
+// Root interface (modernroot.cpp), as rootSearch is for the classic search:
+// the engine's move from t's board, the score on the classic scale (a mate
+// in N moves is 30000 - 10 N).
+void modernRootSearch(SearchThread& t, Move& move, int& score);
+// The opponent's time: the game position is searched deeper and deeper to
+// fill the table, until input stops it.
+void modernPonder(SearchThread& t);
+// A fixed-depth search of t's board without clock, output or input (bench);
+// the nodes are those of both searches.
+FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
+
+// Is m a move the side to move can make here (its king's safety aside)?
+// Drops, piece moves and pawn moves are checked exactly; castling and en
+// passant answer false, so callers fall back on the generated lists.
+bool isPseudoLegal(const Board& b, Move m);

@@ -1,0 +1,333 @@
+// The modern search's root: iterative deepening with aspiration windows
+// over the legal moves, a clock planned from the time, the increment and
+// the moves to go, deepening on past a mate until no shorter one can exist,
+// and the same thinking lines and final report as the classic root.
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/flags.h"
+#include "io/io.h"
+#include "notation/notation.h"
+#include "search/modern.h"
+#include "search/params.h"
+#include "search/search.h"
+#include "tables/learn.h"
+#include "tables/tt.h"
+
+namespace {
+
+// Milliseconds kept back on every move for the interface and the pipes.
+constexpr double moveOverheadMs = 30;
+
+// The turn's plan: past the soft limit no new iteration starts (scaled by
+// how settled the best move is); the hard limit stops the search at once.
+struct TimePlan {
+    double softMs;
+    double hardMs;
+};
+
+int movesToGo() {
+    if (levelMoves <= 0) return 0;
+    const int played = (gameBoard.ply - 1) / 2;
+    return levelMoves - played % levelMoves;
+}
+
+TimePlan planTime() {
+    if (timeIsFixed()) return {fixedMoveMs, fixedMoveMs};
+    if (searchDepthLimit != 0 || analyzeMode) return {unlimitedMs, unlimitedMs};
+    const Color engine = gameBoard.engineColor & 1;
+    const double clock = gameBoard.clockMs[engine];
+    const double available = std::max(clock - moveOverheadMs, 10.0);
+    const int toGo = movesToGo();
+    // Crazyhouse games are short and sharp: plan for about 30 more moves.
+    const double moves = toGo > 0 ? std::min(toGo, 40) : (crazyhouseMode ? 28 : 40);
+    double soft = available / moves + levelIncrementMs * 0.8;
+    double hard = std::min(soft * 4, available * (toGo == 1 ? 0.7 : 0.3));
+    soft = std::min(soft, hard);
+    // A move in bughouse costs the partner the same time: keep it shorter.
+    if (!crazyhouseMode) {
+        soft /= 2;
+        hard /= 2;
+    }
+    return {std::max(soft, 5.0), std::max(hard, 10.0)};
+}
+
+double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
+
+// The root speaks the classic scale, where a mate in N moves is 30000 - 10 N
+// (a bughouse mate's hand bonus aside); the tree counts plies.
+int rootScale(int s) {
+    if (s >= mateThreshold) {
+        const int p = (mateValue - s) / matePlyStep;
+        return s + matePlyStep * (p - (p + 1) / 2);
+    }
+    if (s <= -mateThreshold) {
+        const int p = (mateValue + s) / matePlyStep;
+        return s - matePlyStep * (p - (p + 1) / 2);
+    }
+    return s;
+}
+
+void publishCounts(SearchThread& t, const ModernSearch& s) {
+    t.counters.searches = uint32_t(s.nodes);
+    t.counters.quiesces = uint32_t(s.quiesceNodes);
+    t.counters.hashHits = uint32_t(s.tableHits);
+}
+
+int matePlies(int score) { return (mateValue - std::abs(score) + matePlyStep - 1) / matePlyStep; }
+
+// The root's moves with their scores from the last iteration.
+struct RootMoves {
+    Move moves[moveListSize];
+    int scores[moveListSize];
+    int count = 0;
+};
+
+// Copies the search's line and counts to where the thinking output reads them.
+void publishLine(SearchThread& t, const ModernSearch& s, int depth) {
+    const int length = std::min(s.pvLength[0], maxSearchPly - 1);
+    for (int i = 0; i < length; ++i) t.pv.line[1][i] = s.pv[0][i];
+    t.pv.length[0] = length;
+    t.root.iteration = t.root.lineIteration = depth;
+    publishCounts(t, s);
+}
+
+// One root move: the learned value of the position after it is part of its
+// score, as with the classic search.
+int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool first, bool firstIteration,
+                   double& softMs) {
+    Board& b = s.thread->board;
+    b.makeMove(m);
+    const int learned = learnProbe(b);
+    if (firstIteration && !timeIsFixed()) softMs -= 4.0 * learned;
+    const Color mover = b.notToMove();
+    const Square to = toSquare(m);
+    const bool givesCheck = b.inCheck(b.toMove()) != 0;
+    const bool safeCheck =
+        givesCheck && (b.attackCount[b.toMove()][to] == 0 || b.attackCount[mover][to] >= b.attackCount[b.toMove()][to]);
+    const int childDepth = depth - 1 + (safeCheck && checkExtension > 0 ? 1 : 0);
+    s.playedMove[0] = m;
+    int score;
+    if (first) {
+        score = learned - s.search(learned - beta, learned - alpha, childDepth, 1, false, true);
+    } else {
+        score = learned - s.search(learned - alpha - 1, learned - alpha, childDepth, 1, true, true);
+        if (score > alpha && score < beta && !s.thread->stopRequested())
+            score = learned - s.search(learned - beta, learned - alpha, childDepth, 1, false, true);
+    }
+    b.unmakeMove();
+    return score;
+}
+
+// One iteration at one window; returns the best score, with the root
+// moves reordered best first and the line in s.pv[0].
+int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int depth, double& softMs) {
+    SearchThread& t = *s.thread;
+    int best = -infiniteScore;
+    // The analysis status names moves from here.
+    for (int i = 0; i < root.count; ++i) t.moves[0][i] = root.moves[i];
+    for (int i = 0; i < root.count; ++i) {
+        t.root.moveIndex = i;
+        const Move m = root.moves[i];
+        const int score = searchRootMove(s, m, alpha, beta, depth, i == 0, depth == 1, softMs);
+        if (t.stopRequested()) break;
+        root.scores[i] = score;
+        if (score > best) {
+            best = score;
+            s.pv[0][0] = m;
+            for (int k = 0; k < s.pvLength[1]; ++k) s.pv[0][k + 1] = s.pv[1][k];
+            s.pvLength[0] = s.pvLength[1] + 1;
+            // The best move goes first, the others keep their order.
+            for (int k = i; k > 0; --k) {
+                std::swap(root.moves[k], root.moves[k - 1]);
+                std::swap(root.scores[k], root.scores[k - 1]);
+            }
+            if (score > alpha) alpha = score;
+            if (score >= beta) break;
+        } else {
+            root.scores[i] = std::min(score, alpha);
+        }
+    }
+    // The rest in the order of their scores for the next iteration.
+    if (root.count > 2) sortMovesByScore(root.moves + 1, root.scores + 1, root.count - 1);
+    return best;
+}
+
+// An iteration at a window around the last score, widened on each side
+// it fails until the score falls inside.
+int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, double& softMs) {
+    int delta = 25;
+    int alpha = -infiniteScore, beta = infiniteScore;
+    if (depth >= 4 && std::abs(previous) < mateThreshold) {
+        alpha = previous - delta;
+        beta = previous + delta;
+    }
+    for (;;) {
+        const int result = searchIteration(s, root, alpha, beta, depth, softMs);
+        if (s.thread->stopRequested()) return result;
+        if (result <= alpha) {
+            beta = (alpha + beta) / 2;
+            alpha = std::max(result - delta, -infiniteScore);
+        } else if (result >= beta) {
+            beta = std::min(result + delta, infiniteScore);
+        } else {
+            return result;
+        }
+        delta += delta;
+        if (delta > 600) alpha = -infiniteScore, beta = infiniteScore;
+    }
+}
+
+}  // namespace
+
+void modernRootSearch(SearchThread& t, Move& move, int& score) {
+    ModernSearch& s = mainModern;
+    RootState& state = t.root;
+    state.startMs = state.lastLineMs = nowMs();
+    state.lineIteration = 0;
+    t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
+    move = noMove;
+    score = -fullWindow;
+    t.board.setInCheckAt(0);
+    s.reset(t);
+
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    for (int i = 0; i < root.count; ++i) t.moves[0][i] = root.moves[i];
+    t.moves[0][root.count] = endMark;
+    state.moveCount = root.count;
+    state.moveIndex = 0;
+    const int n = root.count;
+    if (n == 1 && crazyhouseMode && !analyzeMode) {
+        move = root.moves[0];
+        return;
+    }
+    if (n == 0) {
+        t.moves[0][0] = noMove;
+        output("  0 -32000       0        0  #-0   \n");
+        waitForInput();
+        return;
+    }
+    // A hash move from an earlier search leads the list.
+    TableHit hit;
+    if (t.shared->table.read(t.board, hit) && isMove(hit.move)) {
+        for (int i = 1; i < n; ++i) {
+            if (root.moves[i] == hit.move) {
+                std::rotate(root.moves, root.moves + i, root.moves + i + 1);
+                break;
+            }
+        }
+    }
+
+    TimePlan plan = planTime();
+    t.shared->timeLimit = plan.hardMs;
+    int previous = 0;
+    Move previousBest = noMove;
+    double instability = 1;
+    int searched = 0;  // the deepest depth searched in full
+    const int depthLimit = searchDepthLimit > 0 ? std::min(searchDepthLimit, modernMaxDepth) : modernMaxDepth;
+
+    for (int depth = 1;; ++depth) {
+        if (depth > depthLimit) {
+            if (!engineSitting) break;
+            // Sitting with nothing left to search: wait for what input brings.
+            while (!t.stopRequested() && engineSitting) waitForInput();
+            break;
+        }
+        s.rootDepth = depth;
+        s.selectiveDepth = 0;
+        state.iteration = depth;
+        const int result = searchWithWindow(s, root, previous, depth, plan.softMs);
+        if (t.stopRequested()) {
+            // A move that beat the last best one in full before the stop is the better guess.
+            if (depth > 1 && isMove(move) && root.moves[0] != move) {
+                move = root.moves[0];
+                score = result;
+            }
+            break;
+        }
+        move = root.moves[0];
+        score = result;
+        searched = depth;
+        publishLine(t, s, depth);
+        printThinking(t, rootScale(score));
+
+        instability = move == previousBest ? std::max(instability * 0.85, 0.6) : std::min(instability * 1.6, 2.5);
+        const double falling = depth > 4 && score < previous - 30 ? 1.4 : 1.0;
+        previous = score;
+        previousBest = move;
+
+        // A mate is played once the depth covers its whole line, so that no
+        // shorter one is left unseen.
+        if (std::abs(score) >= mateThreshold && !analyzeMode && (!engineSitting || pondering)) {
+            const int plies = matePlies(score);
+            if (depth >= plies + std::min(plies, 6)) break;
+        }
+        if (!analyzeMode && !engineSitting && !pondering && !timeIsFixed() && plan.softMs < unlimitedMs) {
+            if (elapsedMs() > plan.softMs * instability * falling * 0.6) break;
+            if (n == 1 && depth >= 4) break;
+        }
+    }
+
+    if (!isMove(move)) move = root.moves[0];
+    score = rootScale(score);
+    publishCounts(t, s);
+    // As after the classic loop, the iteration names the next one.
+    state.iteration = searched + 1;
+    if (!keepWaiting && !analyzeMode && !forceMode) printFinalReport(t, move, score);
+    if ((analyzeMode || forceMode) && !t.stopRequested()) {
+        // The old protocol's fast lines end in a carriage return: the last
+        // one is finished before the wait, so that the interface shows it.
+        if (protocolVersion < 2 && postThinking) output("\n");
+        waitForInput();
+    }
+}
+
+void modernPonder(SearchThread& t) {
+    ModernSearch& s = mainModern;
+    pondering = 1;
+    stopSearch = 0;
+    t.shared->timeLimit = unlimitedMs;
+    t.takeBoard(gameBoard);
+    s.reset(t);
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    double unused = unlimitedMs;
+    int depth = 1;
+    for (; depth <= modernMaxDepth && root.count > 0 && !t.stopRequested(); ++depth) {
+        s.rootDepth = depth;
+        const int best = searchIteration(s, root, -infiniteScore, infiniteScore, depth, unused);
+        if (t.stopRequested()) break;
+        if (depth > 5) {
+            char text[8];
+            moveToText(root.moves[0], text);
+            outputf("pondering %s %6d [%2d-%2d]\n", text, rootScale(best), depth, depth);
+        }
+    }
+    pondering = 0;
+    output("\n");
+    // Every depth done: nothing more to learn until the opponent moves.
+    if (depth > modernMaxDepth) {
+        while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
+            waitForInput();
+    }
+}
+
+FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
+    ModernSearch& s = mainModern;
+    s.clearTables();
+    s.reset(t);
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
+    double unused = unlimitedMs;
+    int previous = 0;
+    for (int d = 1; d <= depth && root.count > 0; ++d) {
+        s.rootDepth = d;
+        previous = searchWithWindow(s, root, previous, d, unused);
+        result.best = root.moves[0];
+        result.score = rootScale(previous);
+    }
+    result.nodes = s.nodes;
+    return result;
+}
