@@ -205,7 +205,8 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     if (n == 0) {
         t.moves[0][0] = noMove;
         output("  0 -32000       0        0  #-0   \n");
-        waitForInput();
+        // In bughouse, thinking waits itself, for what ends the lack of moves.
+        if (crazyhouseMode) waitForInput();
         return;
     }
     // A hash move from an earlier search leads the list.
@@ -301,11 +302,11 @@ void modernPonder(SearchThread& t) {
         if (depth > 5) {
             char text[8];
             moveToText(root.moves[0], text);
-            outputf("pondering %s %6d [%2d-%2d]\n", text, rootScale(best), depth, depth);
+            commentf("pondering %s %6d [%2d-%2d]\n", text, rootScale(best), depth, depth);
         }
     }
     pondering = 0;
-    output("\n");
+    comment("\n");
     // Every depth done: nothing more to learn until the opponent moves.
     if (depth > modernMaxDepth) {
         while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)

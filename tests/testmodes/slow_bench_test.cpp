@@ -1,7 +1,8 @@
 // The bench's figures at its default depth, pinned: a change that must leave
-// the search as it was keeps every one of them. A deliberate change to the
-// search (or to the evaluation, the ordering or the parameters' defaults)
-// updates them here, with the new total in its commit message.
+// a search as it was keeps every one of them. The classic search's tree is
+// fixed for good; a deliberate change to the modern search (or to its
+// evaluation, ordering or parameters' defaults) updates its total here, with
+// the new total in its commit message.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -28,12 +29,16 @@ const PinnedLine pinned[] = {
     {"bughouse partner sits", 496749, "Q@h5", 122},  {"bughouse partner go", 191377, "R@c3", 17},
 };
 constexpr unsigned long long pinnedTotal = 3793782;
+constexpr unsigned long long pinnedModernTotal = 321856;
+
+const char* const settingsFile = "kv-4b.Brisk08.ini";
 
 }  // namespace
 
 TEST(BenchMode, DefaultDepthGivesThePinnedTree) {
     EngineOptions options;
     options.args = {"bench"};
+    options.files = {{settingsFile, "search classic\n"}};
     options.timeoutMs = 600000;  // sanitizer builds are slow
     const EngineRun run = runEngine({}, options);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -58,4 +63,16 @@ TEST(BenchMode, DefaultDepthGivesThePinnedTree) {
     }
     EXPECT_EQ(next, std::size(pinned));
     EXPECT_EQ(total, std::to_string(pinnedTotal));
+}
+
+TEST(BenchMode, TheModernSearchsTotalIsPinned) {
+    EngineOptions options;
+    options.args = {"bench"};
+    options.timeoutMs = 600000;
+    const EngineRun run = runEngine({}, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string total;
+    for (const std::string& line : run.outLines())
+        if (line.rfind("Nodes searched: ", 0) == 0) total = line.substr(16);
+    EXPECT_EQ(total, std::to_string(pinnedModernTotal));
 }
