@@ -18,6 +18,8 @@ namespace {
 
 // Milliseconds kept back on every move for the interface and the pipes.
 constexpr double moveOverheadMs = 30;
+// The longest planned bughouse move.
+constexpr double bughouseMoveCapMs = 400;
 
 // The turn's plan: past the soft limit no new iteration starts (scaled by
 // how settled the best move is); the hard limit stops the search at once.
@@ -44,10 +46,11 @@ TimePlan planTime() {
     double soft = available / moves + levelIncrementMs * 0.8;
     double hard = std::min(soft * 4, available * (toGo == 1 ? 0.7 : 0.3));
     soft = std::min(soft, hard);
-    // A move in bughouse costs the partner the same time: keep it shorter.
+    // In bughouse speed is worth more than depth: the partner's board goes
+    // on, and a fast move can keep a sitting opponent waiting.
     if (!crazyhouseMode) {
-        soft /= 2;
-        hard /= 2;
+        soft = std::min(available / 100, bughouseMoveCapMs);
+        hard = std::min(soft * 3, available * 0.1);
     }
     return {std::max(soft, 5.0), std::max(hard, 10.0)};
 }
