@@ -1,6 +1,10 @@
 // The drop-chess evaluation: a weighted sum of terms about the kings, the
 // hands, mobility, threats and the initiative. One walk over the position
 // feeds either the score or the tuner's table of terms.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/flags.h"
 #include "eval/dropterms.h"
 #include "eval/eval.h"
@@ -42,22 +46,65 @@ Hand handOf(const Board& b, Color c) {
             h[knight] > 0, h[bishop] > 0, h[queen] > 0};
 }
 
+// Square sets from the attack counts: where each colour attacks at all,
+// at least twice, at least three times, and at least as often as the other.
+struct AttackSets {
+    Bitboard once[2], twice[2], thrice[2], notFewer[2];
+};
+
+// The squares where a[s] > b[s], and where a[s] > v.
+#if defined(__SSE2__)
+Bitboard squaresAbove(const int16_t* a, __m128i (*load)(const int16_t*, int), const int16_t* b) {
+    Bitboard set = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_cmpgt_epi16(_mm_load_si128((const __m128i*)(a + i)), load(b, i));
+        const __m128i high = _mm_cmpgt_epi16(_mm_load_si128((const __m128i*)(a + i + 8)), load(b, i + 8));
+        set |= Bitboard(unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)))) << i;
+    }
+    return set;
+}
+__m128i loadCounts(const int16_t* b, int i) { return _mm_load_si128((const __m128i*)(b + i)); }
+__m128i loadValue(const int16_t* v, int) { return _mm_set1_epi16(*v); }
+Bitboard countsAbove(const int16_t* a, const int16_t* b) { return squaresAbove(a, loadCounts, b); }
+Bitboard countsOver(const int16_t* a, int16_t v) { return squaresAbove(a, loadValue, &v); }
+#else
+Bitboard countsAbove(const int16_t* a, const int16_t* b) {
+    Bitboard set = 0;
+    for (Square s = 0; s < 64; ++s) set |= Bitboard(a[s] > b[s]) << s;
+    return set;
+}
+Bitboard countsOver(const int16_t* a, int16_t v) {
+    Bitboard set = 0;
+    for (Square s = 0; s < 64; ++s) set |= Bitboard(a[s] > v) << s;
+    return set;
+}
+#endif
+
+AttackSets attackSets(const Board& b) {
+    AttackSets sets;
+    for (Color c : {white, black}) {
+        const int16_t* counts = b.attackCount[c];
+        sets.once[c] = countsOver(counts, 0);
+        sets.twice[c] = countsOver(counts, 1);
+        sets.thrice[c] = countsOver(counts, 2);
+        sets.notFewer[c] = ~countsAbove(b.attackCount[otherColor(c)], counts);
+    }
+    return sets;
+}
+
 // The terms of side c against the king of o, with c's hand and the squares
 // each side attacks. Returns the safe drop checks c has at hand.
 template <class Sink>
-int attackTerms(const Board& b, Color c, const Hand& hand, Bitboard pieceReach, int sign, Sink& sink) {
+int attackTerms(const Board& b, const AttackSets& at, Color c, const Hand& hand, Bitboard pieceReach, int sign,
+                Sink& sink) {
     const Color o = otherColor(c);
     const Square k = b.kingSquare[o];
     const Bitboard empty = b.empty();
     const Bitboard zone = kingZone[k][o];
 
-    int attacks = 0, weak = 0;
-    for (Bitboard z = zone; z;) {
-        const Square s = popLowest(z);
-        const int a = b.attackCount[c][s], d = b.attackCount[o][s];
-        attacks += capped(a, 3);
-        weak += a > 0 && a >= d;
-    }
+    // Each square's attacks count up to three.
+    const int attacks = countBits(zone & at.once[c]) + countBits(zone & at.twice[c]) + countBits(zone & at.thrice[c]);
+    const int weak = countBits(zone & at.once[c] & at.notFewer[c]);
     sink.add(zoneAttacks, sign * attacks);
     sink.add(zoneWeak, sign * weak);
     sink.add(zoneWeakTimesHand, sign * weak * hand.pieces);
@@ -66,42 +113,27 @@ int attackTerms(const Board& b, Color c, const Hand& hand, Bitboard pieceReach, 
     sink.add(zoneAttackers, sign * attackers);
     sink.add(zoneAttackersTimesHand, sign * attackers * hand.pieces);
 
-    const int exposure = countBits(kingAttacks[k] & empty);
+    const Bitboard around = kingAttacks[k] & empty;
+    const int exposure = countBits(around);
     sink.add(exposureTimesHand, sign * exposure * hand.pieces);
     sink.add(exposureTimesPawns, sign * exposure * hand.pawns);
 
-    // A drop is safe where o's pieces do not cover the square (its king
-    // always covers the squares next to it, so there c must cover it too).
-    auto unguarded = [&](Bitboard squares) {
-        int n = 0;
-        for (Bitboard set = squares & empty; set;) {
-            const Square s = popLowest(set);
-            n += b.attackCount[o][s] == 0;
-        }
-        return n;
-    };
-    int contact = 0;
-    for (Bitboard set = kingAttacks[k] & empty; set;) {
-        const Square s = popLowest(set);
-        if (b.attackCount[c][s] > 0 && b.attackCount[o][s] == 1) {
-            const bool straight = lineKind[k][s] == 2;
-            contact += hand.queen || (straight ? hand.rook : hand.bishop);
-        }
-    }
-    const int knightChecks = hand.knight ? unguarded(knightAttacks[k]) : 0;
+    // A drop is safe where o's pieces do not cover the square. Next to the
+    // king, which always covers it, c must cover it too and o nothing else.
+    const Bitboard safe = empty & ~at.once[o];
+    const Bitboard contactSquares = around & at.once[c] & ~at.twice[o];
+    const Bitboard contactReach = hand.queen ? ~0ull
+                                             : (hand.rook ? orthogonalNeighbours[k] : 0) |
+                                                   (hand.bishop ? diagonalNeighbours[k] : 0);
+    const int contact = countBits(contactSquares & contactReach);
+    const int knightChecks = hand.knight ? countBits(knightAttacks[k] & safe) : 0;
     // A pawn checks from next to the king, so it must be supported as often
     // as it is attacked, the king included.
-    int pawnChecks = 0;
-    if (hand.pawn) {
-        for (Bitboard set = pawnAttacks[o][k] & pawnDropRanks & empty; set;) {
-            const Square s = popLowest(set);
-            pawnChecks += b.attackCount[c][s] >= b.attackCount[o][s];
-        }
-    }
+    const int pawnChecks = hand.pawn ? countBits(pawnAttacks[o][k] & pawnDropRanks & empty & at.notFewer[c]) : 0;
     const Reach lines = b.reachOf(k);
-    const Bitboard far = ~kingAttacks[k];
-    const int lineChecks = (hand.rook || hand.queen ? unguarded(lines.straight & far) : 0) +
-                           (hand.bishop || hand.queen ? unguarded(lines.diagonal & far) : 0);
+    const Bitboard far = ~kingAttacks[k] & safe;
+    const int lineChecks = (hand.rook || hand.queen ? countBits(lines.straight & far) : 0) +
+                           (hand.bishop || hand.queen ? countBits(lines.diagonal & far) : 0);
     sink.add(knightDropChecks, sign * knightChecks);
     sink.add(pawnDropChecks, sign * pawnChecks);
     sink.add(contactDropChecks, sign * contact);
@@ -153,15 +185,11 @@ Bitboard mobilityTerms(const Board& b, Color c, int sign, Sink& sink) {
 }
 
 template <class Sink>
-void threatTerms(const Board& b, Color c, bool mover, int sign, Sink& sink) {
+void threatTerms(const Board& b, const AttackSets& at, Color c, bool mover, int sign, Sink& sink) {
     const Color o = otherColor(c);
-    int hangingPawns = 0, hangingPieces = 0;
-    for (Bitboard set = b.colorBits[c] & ~b.pieceBits[king]; set;) {
-        const Square s = popLowest(set);
-        if (b.attackCount[o][s] == 0 || b.attackCount[c][s] > 0) continue;
-        if (b.mailbox[s] == pawn) ++hangingPawns;
-        else ++hangingPieces;
-    }
+    const Bitboard hanging = b.colorBits[c] & ~b.pieceBits[king] & at.once[o] & ~at.once[c];
+    const int hangingPawns = countBits(hanging & b.pieceBits[pawn]);
+    const int hangingPieces = countBits(hanging & ~b.pieceBits[pawn]);
     // Pieces worth more than the pawn that attacks them.
     const Bitboard enemyPawnReach = pawnReach(o, b.piecesOf(o, pawn));
     const int threatened = countBits(enemyPawnReach & b.colorBits[c] & ~b.pieceBits[pawn] & ~b.pieceBits[king]);
@@ -198,13 +226,14 @@ void collect(const Board& b, Sink& sink) {
     sink.add(handGap, handGapTerm(b));
 
     const Color mover = b.sideToMove;
+    const AttackSets at = attackSets(b);
     int dropChecks[2];
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
         const Bitboard reaching = mobilityTerms(b, c, sign, sink);
-        dropChecks[c] = attackTerms(b, c, handOf(b, c), reaching, sign, sink);
+        dropChecks[c] = attackTerms(b, at, c, handOf(b, c), reaching, sign, sink);
         shelterTerms(b, c, sign, sink);
-        threatTerms(b, c, c == mover, sign, sink);
+        threatTerms(b, at, c, c == mover, sign, sink);
     }
     const int moverSign = whiteSign(mover);
     sink.add(tempo, moverSign);
