@@ -100,6 +100,16 @@ void beginGame(const PositionSetup* position) {
 }
 
 void newGameCommand(const CommandWords& words, const char*) {
+    const char* variant = words.word[1];
+    if (!strcmp(words.word[0], "variant") && variant[0] && strcmp(variant, "crazyhouse") &&
+        strcmp(variant, "bughouse")) {
+        // The interface now plays a game the engine cannot: like a refused
+        // position, moves are refused until a game it plays begins.
+        outputf("Error (variant not played, only crazyhouse and bughouse): %s\n", variant);
+        positionRefused = 1;
+        requestStop();
+        return;
+    }
     if (xboardMode && !analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
     if (personalityCount > 0) choosePersonality();
     output(" \n");

@@ -129,7 +129,7 @@ void setboardCommand(const CommandWords&, const char* line) {
     const char* fieldTexts[fenFields];
     for (int i = 0; i < fenFields; ++i) fieldTexts[i] = fields[i];
     PositionSetup position;
-    if (readFen(fieldTexts, count, position) != nullptr) {
+    if (readFen(fieldTexts, count, position) != nullptr || checkReachable(position, !crazyhouseMode) != nullptr) {
         // The interface now shows a position the engine does not have.
         output("tellusererror Illegal position\n");
         positionRefused = 1;

@@ -133,3 +133,22 @@ const char* readFen(const char* const* fields, int count, PositionSetup& setup) 
         if (!isClock(fields[i])) return "the move clocks are whole numbers";
     return checkLegality(setup);
 }
+
+const char* checkReachable(const PositionSetup& p, bool bughouse) {
+    // One set: 16 pawns, 4 each of knights, bishops and rooks, 2 queens.
+    constexpr int inOneSet[7] = {0, 16, 4, 4, 4, 2, 2};
+    static_assert(pawn == 1 && rook == 2 && knight == 3 && bishop == 4 && queen == 5 && king == 6,
+                  "the set is indexed by piece type");
+    int count[7] = {};
+    for (Square s = 0; s < 64; ++s) {
+        if (p.piece[s] == noPiece) continue;
+        ++count[(p.promoted & squareBit(s)) ? pawn : p.piece[s]];
+    }
+    for (int t = pawn; t <= queen; ++t) count[t] += p.hand[white][t] + p.hand[black][t];
+    const int sets = bughouse ? 2 : 1;
+    for (int t = pawn; t <= queen; ++t)
+        if (count[t] > inOneSet[t] * sets)
+            return bughouse ? "more pieces of a kind than the two sets of bughouse hold"
+                            : "more pieces of a kind than a crazyhouse set holds";
+    return nullptr;
+}

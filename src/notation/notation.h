@@ -24,3 +24,8 @@ struct PositionSetup;
 // the sixth are not looked at. Returns nullptr with the position in setup,
 // or what makes the FEN malformed or its position illegal.
 const char* readFen(const char* const* fields, int count, PositionSetup& setup);
+// What makes a position read from a FEN one that no game of the variant
+// reaches: more pieces of a kind on the board and in the hands together
+// than its sets hold (a promoted piece counts as the pawn it was; bughouse
+// games share two sets between the boards). nullptr when there is nothing.
+const char* checkReachable(const PositionSetup& setup, bool bughouse);

@@ -95,9 +95,8 @@ TEST(CommandTranscripts, VariantsChooseTheRules) {
         bool bughouse;
     };
     const Case cases[] = {
-        {"variant bughouse", true},   {"variant crazyhouse", false}, {"variant xyz", false},
-        {"variant", false},           {"reset", false},              {"reset bughouse", true},
-        {"variant Bughouse", false},
+        {"variant bughouse", true}, {"variant crazyhouse", false}, {"variant", false},
+        {"reset", false},           {"reset bughouse", true},
     };
     std::vector<Transcript> transcripts;
     for (const auto& c : cases) {
@@ -106,6 +105,30 @@ TEST(CommandTranscripts, VariantsChooseTheRules) {
                                c.bughouse ? " \nIllegal move: P@e4\n" : " \nIllegal move: N@f3\n"});
     }
     expectTranscripts(transcripts);
+}
+
+TEST(CommandTranscripts, AVariantNotPlayedIsRefused) {
+    // The game in progress is left too: the interface has begun another.
+    std::vector<Transcript> transcripts;
+    for (const char* variant : {"xyz", "Bughouse", "normal"}) {
+        transcripts.push_back({variant,
+                               {"variant crazyhouse", "force", "e2e4", std::string("variant ") + variant, "e7e5", "go"},
+                               std::string(" \nError (variant not played, only crazyhouse and bughouse): ") + variant +
+                                   "\nIllegal move: e7e5\n"});
+    }
+    expectTranscripts(transcripts);
+}
+
+TEST(CommandTranscripts, SetboardRefusesPositionsNoGameReaches) {
+    // A seventeenth pawn in crazyhouse; bughouse's two sets allow it.
+    const std::string fen = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[P] w KQkq - 0 1";
+    const std::string lastRank = "setboard rnbqkbnP/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR[] w KQq - 0 1";
+    expectTranscripts({
+        {"crazyhouse", {"variant crazyhouse", "force", fen, "e2e4"},
+         " \ntellusererror Illegal position\nIllegal move: e2e4\n"},
+        {"bughouse", {"variant bughouse", "force", fen, "P@e4", "ping 1"}, " \npong 1\n"},
+        {"a pawn on the last rank", {"variant crazyhouse", "force", lastRank}, " \ntellusererror Illegal position\n"},
+    });
 }
 
 TEST(CommandTranscripts, ServerCommands) {

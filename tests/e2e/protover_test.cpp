@@ -138,7 +138,7 @@ TEST(TodaysProtocol, APositionSetUpWhileThinkingIsNotAnsweredWithTheOldMove) {
     engine.send("go");
     waitForThinking(engine);
     // White to move: the engine now plays Black and waits.
-    engine.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Nn] w KQkq - 0 1");
+    engine.send("setboard rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB1R[Nn] w KQkq - 0 1");
     engine.send("ping 1");
     EXPECT_FALSE(seenBefore(engine, "move ", "pong 1"));
     // The search has ended by now.
@@ -203,7 +203,7 @@ TEST(TodaysProtocol, SetUpPositionsPlayLikeThePositionsTheMovesReach) {
 }
 
 TEST(TodaysProtocol, ARefusedPositionRefusesMovesUntilANewGame) {
-    const std::string start = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Qq] w KQkq - 0 1";
+    const std::string start = "setboard rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR[Qq] w KQkq - 0 1";
     const EngineRun run = runEngine({"xboard", "protover 2", "new", "variant crazyhouse", "force", start,
                                      "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Qq] w KQkq - 0 x",
                                      "e2e4", "Q@e4", "go", "ping 1", start, "Q@e4", "ping 2",

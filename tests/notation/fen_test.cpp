@@ -189,3 +189,31 @@ TEST(Fen, ClocksAreOptionalAndLaterFieldsUnread) {
 }
 
 }  // namespace
+
+TEST(Fen, PositionsNoGameReachesAreToldApart) {
+    struct Case {
+        const char* fen;
+        bool crazyhouse, bughouse;  // reachable there
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1", true, true},
+        // Every pawn on the board and one more in a hand.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[P] w KQkq - 0 1", false, true},
+        // A third queen: only as a promoted pawn, and only if a pawn is missing.
+        {"rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR[Q] w KQkq - 0 1", false, true},
+        {"rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNQ~[] w Qkq - 0 1", true, true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNQ~[] w Qkq - 0 1", false, true},
+        // Five knights, board and hands together; nine in bughouse.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[n] w KQkq - 0 1", false, true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[NNnnn] w KQkq - 0 1", false, false},
+        // Captured pieces in the hands: as many as the set lost on the board.
+        {"r1bqkb1r/pppppppp/8/8/8/8/PPPPPPPP/R1BQKB1R[NNnn] w KQkq - 0 1", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        PositionSetup setup;
+        ASSERT_EQ(read(c.fen, setup), nullptr);
+        EXPECT_EQ(checkReachable(setup, false) == nullptr, c.crazyhouse);
+        EXPECT_EQ(checkReachable(setup, true) == nullptr, c.bughouse);
+    }
+}
