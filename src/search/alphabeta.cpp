@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "io/io.h"
 #include "search/params.h"
+#include "search/picker.h"
 #include "search/search.h"
 #include "tables/tt.h"
 
@@ -31,48 +32,36 @@ inline void updatePv(PvTable& pv, int ply, Move m) {
     pv.length[ply] = childLength + 1;
 }
 
-// Takes a child's score into the node; true at a cutoff.
-inline bool takeScore(SearchThread& t, int score, Move m, int& alpha, int beta, int& best, Move& bestMove,
-                      int ply) {
+// Takes a child's score into the node.
+inline void takeScore(SearchThread& t, int score, Move m, int& alpha, int& best, Move& bestMove, int ply) {
     if (score > best) {
         best = score;
         bestMove = m;
         updatePv(t.pv, ply, m);
     }
     if (best > alpha) alpha = best;
-    return best >= beta;
 }
 
-// Searches one child with the full window; true at a cutoff.
-inline bool searchChild(SearchThread& t, Move m, int& alpha, int beta, int& best, Move& bestMove, int childDepth,
-                        int ply) {
+// Searches the picker's moves until one cuts off. The hash move is tried
+// whatever the score already is, every other move only while the node is
+// below beta; a quiet move with no tactical content is searched a little
+// shallower, since it rarely changes the score where nothing is attacked.
+template <NodeKind kind>
+void searchMoves(SearchThread& t, MovePicker<kind>& picker, int& alpha, int beta, int& best, Move& bestMove,
+                 int childDepth, int ply) {
     Board& b = t.board;
-    b.makeMove(m);
-    const int score = -alphaBeta(t, -beta, -alpha, childDepth, ply + 1, NullMove::allowed);
-    b.unmakeMove();
-    return takeScore(t, score, m, alpha, beta, best, bestMove, ply);
-}
-
-// The capture stages of a node: every capture in exchange order, or only
-// the good ones.
-enum class Stage { allCaptures, goodCaptures, contactChecks };
-
-// Searches the stage's moves but the hash move; true at a cutoff.
-bool searchStage(SearchThread& t, int& alpha, int beta, int& best, Move& bestMove, int childDepth, int ply,
-                 Move hashMove, Stage stage) {
-    Board& b = t.board;
-    Move* list = t.moves[ply];
-    const Move* end = list;
-    switch (stage) {
-    case Stage::allCaptures: end = list + genCaptures(b, list); orderCaptures(b, list); break;
-    case Stage::goodCaptures: genCaptures(b, list); end = orderCaptures(b, list); break;
-    case Stage::contactChecks: end = list + genContactChecks(b, list); break;
+    for (Move m; (picker.beforeHashMove() || best < beta) && isMove(m = picker.next());) {
+        b.makeMove(m);
+        int depthHere = childDepth;
+        if (kind == NodeKind::full && picker.stage() == Stage::quiets) {
+            const Square from = fromSquare(m), to = toSquare(m);
+            const bool tactical = b.inCheck(b.toMove()) || isThreatMove(b, to) || isEscapeOrDefence(b, from, to);
+            if (!tactical) depthHere -= quietReduction;
+        }
+        const int score = -alphaBeta(t, -beta, -alpha, depthHere, ply + 1, NullMove::allowed);
+        b.unmakeMove();
+        takeScore(t, score, m, alpha, best, bestMove, ply);
     }
-    for (const Move* m = list; m < end; ++m) {
-        if (isMove(hashMove) && *m == hashMove) continue;
-        if (searchChild(t, *m, alpha, beta, best, bestMove, childDepth, ply)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -122,16 +111,12 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
         b.setInCheckAt(1);
         if (ply < 2 * t.root.iteration) ext += checkExtension;
         int childDepth = depth + ext;
-        Move* list = t.moves[ply];
-        int n = 0;
-        if (haveHashMove) list[n++] = hashMove;
-        n += genEvasionCaptures(b, list + n);
-        n += genEvasionMoves(b, list + n);
+        MovePicker<NodeKind::evasions> picker(b, t.moves[ply], t.history, hashMove);
+        // A single reply (the hash move counted as one more) is forced: it
+        // costs nothing to look deeper along it.
+        const int n = picker.generated() + (haveHashMove ? 1 : 0);
         if (n == 1 || (n == 2 && haveHashMove)) childDepth += forceExtension;
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && list[i] == hashMove) continue;
-            if (searchChild(t, list[i], alpha, beta, best, bestMove, childDepth, ply)) break;
-        }
+        searchMoves(t, picker, alpha, beta, best, bestMove, childDepth, ply);
     } else {
         b.setInCheckAt(0);
         if (depth < onePly || ply > maxFullPly) {
@@ -151,10 +136,8 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
             } else {
                 best = noStandPatScore;
             }
-            if (haveHashMove) searchChild(t, hashMove, alpha, beta, best, bestMove, childDepth, ply);
-            if (best < beta &&
-                !searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::goodCaptures))
-                searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::contactChecks);
+            MovePicker<NodeKind::frontier> picker(b, t.moves[ply], t.history, hashMove);
+            searchMoves(t, picker, alpha, beta, best, bestMove, childDepth, ply);
         } else {
             if (!afterNull && nullReduction != 0) {
                 b.makeNullMove();
@@ -167,23 +150,8 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
                     return score;
                 }
             }
-            if (haveHashMove) searchChild(t, hashMove, alpha, beta, best, bestMove, childDepth, ply);
-            if (best < beta &&
-                !searchStage(t, alpha, beta, best, bestMove, childDepth, ply, hashMove, Stage::allCaptures)) {
-                Move* list = t.moves[ply];
-                genQuietMoves(b, t.history, list);
-                for (const Move* m = list; isMove(*m); ++m) {
-                    if (*m == hashMove) continue;
-                    b.makeMove(*m);
-                    const Square from = fromSquare(*m), to = toSquare(*m);
-                    const bool tactical =
-                        b.inCheck(b.toMove()) || isThreatMove(b, to) || isEscapeOrDefence(b, from, to);
-                    const int depthHere = tactical ? childDepth : childDepth - quietReduction;
-                    const int score = -alphaBeta(t, -beta, -alpha, depthHere, ply + 1, NullMove::allowed);
-                    b.unmakeMove();
-                    if (takeScore(t, score, *m, alpha, beta, best, bestMove, ply)) break;
-                }
-            }
+            MovePicker<NodeKind::full> picker(b, t.moves[ply], t.history, hashMove);
+            searchMoves(t, picker, alpha, beta, best, bestMove, childDepth, ply);
         }
     }
 

@@ -1,6 +1,8 @@
-// Captures only, good ones only, on top of the static evaluation.
-#include "common/flags.h"
+// Captures only, good ones only, on top of the static evaluation: the side
+// to move may always stand pat, so only moves that win material can raise
+// the score.
 #include "eval/eval.h"
+#include "search/picker.h"
 #include "search/search.h"
 
 int quiesce(SearchThread& t, int alpha, int beta, int ply) {
@@ -10,16 +12,15 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply) {
     if (ply > t.counters.selectiveDepth) t.counters.selectiveDepth = ply;
     if (ply >= maxSearchPly) return eval(b);
 
-    Move* list = t.moves[ply];
-    if (genCaptures(b, list) == 0) return eval(b);
+    MovePicker<NodeKind::quiescence> picker(b, t.moves[ply], t.history, noMove);
+    if (picker.generated() == 0) return eval(b);
     ++t.counters.quiesces;
 
     int best = eval(b);
-    const Move* goodEnd = orderCaptures(b, list);
-    for (const Move* m = list; m < goodEnd; ++m) {
+    for (Move m; isMove(m = picker.next());) {
         if (best >= beta) return best;
         if (best > alpha) alpha = best;
-        b.makeMove(*m);
+        b.makeMove(m);
         const int score = -quiesce(t, -beta, -alpha, ply + 1);
         b.unmakeMove();
         if (score > best) best = score;
