@@ -13,8 +13,15 @@
 
 namespace {
 
-// A line longer than this without a line feed is cut there.
+// A line longer than this is dropped whole: no engine needs more.
 constexpr size_t maxEngineLine = 65536;
+// Read at most this much from one engine per turn of the game's loop, so
+// that a flooding engine cannot keep the arena from the others.
+constexpr size_t maxReadPerTurn = 65536;
+// An engine that writes more than this within one second floods its output:
+// the chattiest engines write a few hundred lines a second.
+constexpr size_t maxBytesPerSecond = 1 << 20;
+constexpr int maxLinesPerSecond = 20000;
 
 // The features the arena knows; any other is rejected.
 constexpr const char* knownFeatures[] = {
@@ -34,10 +41,7 @@ bool isKnownFeature(const std::string& name) {
 EngineProcess::~EngineProcess() {
     if (inFd >= 0) close(inFd);
     if (outFd >= 0) close(outFd);
-    if (pid > 0 && !exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    killGroupAndReap();
     if (transcript) std::fclose(transcript);
 }
 
@@ -45,6 +49,8 @@ std::string EngineProcess::start(const std::vector<std::string>& argv, const std
                                  long long clockZeroMs) {
     zeroMs = clockZeroMs;
     transcript = std::fopen((directory + "/transcript.txt").c_str(), "we");
+    transcriptPath = directory + "/transcript.txt";
+    if (!transcript) writeError = "cannot write " + transcriptPath + ": " + std::strerror(errno);
     const int errFd = open((directory + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     // Every descriptor is close-on-exec, so that no engine holds another
     // engine's pipe open and hides that one's exit.
@@ -59,16 +65,25 @@ std::string EngineProcess::start(const std::vector<std::string>& argv, const std
 
     pid = fork();
     if (pid == 0) {
+        // A group of its own: it and whatever it starts end together, and
+        // a Ctrl-C at the terminal reaches only the arena.
+        setpgid(0, 0);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(errFd, 2);
-        // The arena ignores SIGPIPE; the engine gets the default back.
+        // The arena ignores SIGPIPE and keeps SIGINT and SIGTERM for one
+        // thread of its own; the engine gets the defaults back.
         signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(directory.c_str()) == 0) execvp(words[0], words.data());
         const int error = errno;
         if (write(report[1], &error, sizeof error) < 0) _exit(127);
         _exit(127);
     }
+    // Set from both sides, so that it holds before either goes on.
+    if (pid > 0) setpgid(pid, pid);
     close(in[0]);
     close(out[1]);
     close(errFd);
@@ -87,7 +102,7 @@ std::string EngineProcess::start(const std::vector<std::string>& argv, const std
     close(report[0]);
     if (n == sizeof error) {
         waitpid(pid, nullptr, 0);
-        exited = true;
+        exited = reaped = true;
         return "cannot run " + argv[0] + " in " + directory + ": " + std::strerror(error);
     }
     fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
@@ -101,8 +116,13 @@ std::string EngineProcess::start(const std::vector<std::string>& argv, const std
 void EngineProcess::log(const char* mark, const std::string& text) {
     if (!transcript) return;
     const long long t = nowMs() - zeroMs;
-    std::fprintf(transcript, "%lld.%03lld %s %s\n", t / 1000, t % 1000, mark, text.c_str());
-    std::fflush(transcript);
+    if (std::fprintf(transcript, "%lld.%03lld %s %s\n", t / 1000, t % 1000, mark, text.c_str()) < 0 ||
+        std::fflush(transcript) != 0) {
+        writeError = "cannot write " + transcriptPath + ": " + std::strerror(errno);
+        // One report is enough; the rest of the game goes unrecorded.
+        std::fclose(transcript);
+        transcript = nullptr;
+    }
 }
 
 void EngineProcess::note(const std::string& text) { log("#", text); }
@@ -130,35 +150,82 @@ void EngineProcess::writePending() {
     }
 }
 
+bool EngineProcess::endOutputIfExited() {
+    if (ended || !collectExit(false)) return false;
+    // What it wrote before it went is still read; a child of its may hold
+    // the pipe open, but the engine is the process that was started.
+    readOutput();
+    ended = true;
+    return true;
+}
+
+void EngineProcess::countOutput(size_t bytes, int lines) {
+    const long long now = nowMs();
+    if (now - windowStartMs >= 1000) {
+        windowStartMs = now;
+        windowBytes = 0;
+        windowLines = 0;
+    }
+    windowBytes += bytes;
+    windowLines += lines;
+    if (windowBytes > maxBytesPerSecond || windowLines > maxLinesPerSecond) flooded = true;
+}
+
 bool EngineProcess::readOutput() {
+    // What was handed out goes once it is the larger part, so that each
+    // byte is moved a bounded number of times.
+    if (readPos > received.size() / 2) {
+        received.erase(0, readPos);
+        readPos = 0;
+    }
     char chunk[4096];
-    for (;;) {
+    size_t taken = 0;
+    while (taken < maxReadPerTurn) {
         const ssize_t n = read(outFd, chunk, sizeof chunk);
         if (n > 0) {
             received.append(chunk, size_t(n));
+            taken += size_t(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
             if (n == 0 || errno != EAGAIN) ended = true;
-            return !ended;
+            break;
         }
     }
+    countOutput(taken, 0);
+    return !ended;
 }
 
 bool EngineProcess::nextLine(std::string& line) {
-    size_t end = received.find('\n');
-    if (end == std::string::npos) {
-        if (received.empty() || (!ended && received.size() < maxEngineLine)) return false;
-        end = std::min(received.size(), maxEngineLine);
-        line = received.substr(0, end);
-        received.erase(0, end);
-    } else {
-        line = received.substr(0, end);
-        received.erase(0, end + 1);
+    for (;;) {
+        const size_t end = received.find('\n', readPos);
+        if (end == std::string::npos) {
+            if (received.size() - readPos > maxEngineLine) {
+                if (!discarding) note("a line longer than " + std::to_string(maxEngineLine) + " bytes: dropped");
+                discarding = true;
+                readPos = received.size();
+            }
+            // The last line of an output that ended without a line feed.
+            if (!ended || readPos == received.size()) return false;
+            line = received.substr(readPos);
+            readPos = received.size();
+            if (discarding) return false;
+        } else {
+            const bool dropped = discarding || end - readPos > maxEngineLine;
+            if (!discarding && dropped) note("a line longer than " + std::to_string(maxEngineLine) + " bytes: dropped");
+            discarding = false;
+            if (dropped) {
+                readPos = end + 1;
+                continue;
+            }
+            line = received.substr(readPos, end - readPos);
+            readPos = end + 1;
+        }
+        countOutput(0, 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        log("<", line);
+        return true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    log("<", line);
-    return true;
 }
 
 void EngineProcess::takeFeatures(const std::string& line) {
@@ -216,19 +283,30 @@ void EngineProcess::closeInput() {
 }
 
 bool EngineProcess::collectExit(bool wait) {
-    if (pid <= 0) return true;  // never started
-    if (exited) return true;
-    if (waitpid(pid, &status, wait ? 0 : WNOHANG) == pid) exited = true;
+    if (pid <= 0 || exited) return true;
+    siginfo_t info{};
+    // WNOWAIT: the zombie keeps the group's number from being reused
+    // until the group has been killed.
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | (wait ? 0 : WNOHANG)) == 0 && info.si_pid == pid) {
+        exited = true;
+        status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : info.si_status;
+    }
     return exited;
+}
+
+void EngineProcess::killGroupAndReap() {
+    if (pid <= 0 || reaped) return;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);  // in case it never got a group of its own
+    waitpid(pid, nullptr, 0);
+    reaped = exited = true;
 }
 
 void EngineProcess::reap(long long deadlineMs) {
     while (!collectExit(false) && nowMs() < deadlineMs) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!exited && pid > 0) {
-        note("killed: it did not exit after its input closed");
-        kill(pid, SIGKILL);
-        collectExit(true);
-    }
+    if (!exited && pid > 0) note("killed: it did not exit after its input closed");
+    // Whatever else it started goes too.
+    killGroupAndReap();
 }
 
 std::string EngineProcess::endText() {

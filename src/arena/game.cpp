@@ -3,8 +3,14 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -22,8 +28,15 @@ constexpr long long oldProtocolWaitMs = 2000;
 constexpr long long slowStartWaitMs = 60000;
 constexpr long long pongWaitMs = 10000;
 constexpr long long quitWaitMs = 1000;
+// How often a game looks whether an engine has exited while a child of its
+// holds its output open.
+constexpr long long exitCheckMs = 250;
 
 enum class Phase { starting, preparing, playing, over };
+
+std::atomic<bool> stopRequested{false};
+// Readable once a stop is requested, so that every game's poll wakes.
+int stopPipe[2] = {-1, -1};
 
 // endGame's winner when there is none.
 constexpr int drawn = -1;
@@ -139,6 +152,9 @@ private:
     const MatchOptions& options;
     const GamePlan& plan;
     GameRecord& record;
+    // When the lines being handled reached the arena: an engine's time is
+    // what it took, not how long the arena was busy with the others.
+    long long arrivedMs = 0;
     std::vector<Seat> seats;
     BoardState boards[2];
     Phase phase = Phase::starting;
@@ -215,10 +231,14 @@ void Game::sendOpening(Seat& seat) {
 }
 
 bool Game::startEngines() {
-    mkdir(plan.directory.c_str(), 0755);
     for (Seat& s : seats) {
         const std::string directory = plan.directory + "/" + seatDirectoryName(options, s.plan);
-        mkdir(directory.c_str(), 0755);
+        for (const std::string& d : {plan.directory, directory}) {
+            if (mkdir(d.c_str(), 0755) != 0 && errno != EEXIST) {
+                outcome.fatal = "cannot make directory " + d + ": " + std::strerror(errno);
+                return false;
+            }
+        }
         const std::string error =
             s.engine.start(options.engines[size_t(s.plan.player)].argv, directory, zeroMs);
         if (!error.empty()) {
@@ -345,14 +365,18 @@ void Game::finish() {
         s.engine.closeInput();
     }
     const long long deadline = nowMs() + quitWaitMs;
-    for (Seat& s : seats) s.engine.reap(deadline);
+    for (Seat& s : seats) {
+        s.engine.reap(deadline);
+        if (!s.engine.transcriptError().empty())
+            outcome.writeErrors.push_back(s.name + ": " + s.engine.transcriptError());
+    }
 }
 
 void Game::pollEngines(long long timeoutMs) {
     std::vector<pollfd> fds;
     std::vector<Seat*> owners;
     for (Seat& s : seats) {
-        if (!s.engine.outputEnded()) {
+        if (!s.engine.outputEnded() && !s.engine.flooding()) {
             fds.push_back({s.engine.outputFd(), POLLIN, 0});
             owners.push_back(&s);
         }
@@ -361,17 +385,27 @@ void Game::pollEngines(long long timeoutMs) {
             owners.push_back(&s);
         }
     }
-    if (poll(fds.data(), fds.size(), int(std::min(timeoutMs, 60000LL))) <= 0) return;
-    for (size_t i = 0; i < fds.size(); ++i) {
+    if (stopPipe[0] >= 0) fds.push_back({stopPipe[0], POLLIN, 0});
+    const int ready = poll(fds.data(), fds.size(), int(std::min(timeoutMs, exitCheckMs)));
+    if (stopRequested && phase != Phase::over) endGame(boardA, aborted, "the match was stopped", "unterminated");
+    arrivedMs = nowMs();
+    // Each engine gets one bounded read a turn, whatever the others write.
+    for (size_t i = 0; i < owners.size(); ++i) {
         Seat& s = *owners[i];
-        if (!fds[i].revents) continue;
         if (fds[i].events == POLLOUT) {
-            s.engine.writePending();
+            if (fds[i].revents) s.engine.writePending();
             continue;
         }
-        s.engine.readOutput();
+        if (ready > 0 && fds[i].revents) s.engine.readOutput();
+        else if (!s.engine.endOutputIfExited()) continue;
         std::string line;
-        while (s.engine.nextLine(line)) handleLine(s, line);
+        while (!s.engine.flooding() && s.engine.nextLine(line)) handleLine(s, line);
+        if (s.engine.flooding() && !s.endSeen) {
+            s.endSeen = true;
+            s.engine.note("it floods its output: no more of it is read");
+            if (phase != Phase::over) lose(s, "'s engine floods its output", "rules infraction", Fault::protocol);
+            continue;
+        }
         if (s.engine.outputEnded() && !s.endSeen) {
             s.endSeen = true;
             const std::string how = s.engine.endText();
@@ -422,7 +456,7 @@ void Game::handleTellics(Seat& seat, const std::vector<std::string>& words, cons
     } else if (command == "flag") {
         const BoardState& bs = boards[seat.plan.board];
         const Color opponent = otherColor(seat.plan.color);
-        if (bs.board.sideToMove == opponent && nowMs() - bs.turnStartMs >= bs.clockMs[opponent])
+        if (bs.board.sideToMove == opponent && arrivedMs - bs.turnStartMs >= bs.clockMs[opponent])
             lose(seatAt(seat.plan.board, opponent), " loses on time", "time forfeit", Fault::time);
         else
             seat.engine.note("flag claim refused: the opponent's clock has not run out");
@@ -458,7 +492,7 @@ void Game::handleEngineMove(Seat& seat, const std::string& text) {
         lose(seat, " moves out of turn (" + text + ")", "rules infraction", Fault::illegal);
         return;
     }
-    const long long used = nowMs() - bs.turnStartMs;
+    const long long used = arrivedMs - bs.turnStartMs;
     if (used >= bs.clockMs[c]) {
         lose(seat, " loses on time", "time forfeit", Fault::time);
         return;
@@ -558,6 +592,19 @@ std::string boardBResult(const std::string& resultA) {
     if (resultA == "0-1") return "1-0";
     return resultA;
 }
+
+void setUpMatchStop() {
+    if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
+}
+
+void requestMatchStop() {
+    stopRequested = true;
+    if (stopPipe[1] >= 0 && write(stopPipe[1], "s", 1) < 0) {
+        // Full or gone: the games see the flag at their next wake-up.
+    }
+}
+
+bool matchStopRequested() { return stopRequested; }
 
 GameOutcome playGame(const MatchOptions& options, const GamePlan& plan, GameRecord& record) {
     // Two boards with their histories: too big for a thread's stack.

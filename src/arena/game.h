@@ -35,6 +35,7 @@ struct GameOutcome {
     int faultSeat = -1;   // the seat whose fault ended the game
     Fault fault = Fault::none;
     std::string fatal;    // set when an engine could not be run at all: the match stops
+    std::vector<std::string> writeErrors;  // transcripts that could not be written
 };
 
 struct RecordedMove {
@@ -51,6 +52,13 @@ struct GameRecord {
 };
 
 GameOutcome playGame(const MatchOptions& options, const GamePlan& plan, GameRecord& record);
+
+// Stopping the whole match (on a signal): every game in progress ends at
+// once, aborted, and its engines with it. setUpMatchStop comes first, before
+// any game; requestMatchStop may come from any thread.
+void setUpMatchStop();
+void requestMatchStop();
+bool matchStopRequested();
 
 // The seats' directory name: "A-white-NAME", or "white-NAME" in crazyhouse.
 std::string seatDirectoryName(const MatchOptions& options, const SeatPlan& seat);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -44,6 +45,26 @@ struct FinishedQueue {
         return number;
     }
 };
+
+// SIGINT and SIGTERM are taken by this thread alone (every other thread,
+// and so every engine until it restores its mask, has them blocked): the
+// games stop, the finished ones are tallied, and the arena exits with 128
+// plus the signal's number.
+std::atomic<int> stopSignal{0};
+
+void watchSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) return;
+        stopSignal = signal;
+        requestMatchStop();
+    }).detach();
+}
 
 std::string sideName(const MatchOptions& options, int side) {
     if (options.variant == Variant::crazyhouse) return options.engines[size_t(side)].name;
@@ -217,6 +238,8 @@ int runMatch(const MatchOptions& options) {
     }
     // A write to an engine that has just exited must not end the arena.
     signal(SIGPIPE, SIG_IGN);
+    setUpMatchStop();
+    watchSignals();
     setUpReferee(options.variant);
 
     SideTally sides[2];
@@ -270,8 +293,16 @@ int runMatch(const MatchOptions& options) {
             continue;
         }
         ++done;
+        for (const std::string& e : s.outcome.writeErrors) {
+            std::fprintf(stderr, "korvalein-arena: game %d: %s\n", s.plan.number, e.c_str());
+            status = 1;
+        }
         std::string after;
-        if (decided) {
+        if (matchStopRequested()) stop = true;
+        if (matchStopRequested() && s.outcome.resultA == "*") {
+            // Cut short by the stop; a game that ended before it still counts.
+            after = "  (not scored: the match was stopped)";
+        } else if (decided) {
             // The test ended the match while this game was being played.
             after = "  (not scored: the test had decided)";
         } else {
@@ -294,19 +325,24 @@ int runMatch(const MatchOptions& options) {
         std::printf("[%d/%d] Game %d  %s  %s  %s%s\n", done, options.games, s.plan.number,
                     seatsText(options, s.plan).c_str(), s.outcome.resultA.c_str(), s.outcome.reason.c_str(),
                     after.c_str());
-        if (!s.recordError.empty()) std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());
+        if (!s.recordError.empty()) {
+            std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());
+            status = 1;
+        }
         std::fflush(stdout);
         // The game's record is written; its boards and moves are no longer needed.
         slots[size_t(s.plan.number - 1)].reset();
     }
-    if (done > 0) {
+    if (done > 0 || stopSignal) {
         std::string table = resultTable(sides, aborted);
         if (options.sprt) table += sprtSummary(options, sides[0], pairs);
         std::printf("\n%s", table.c_str());
-        if (FILE* f = std::fopen((options.directory + "/results.txt").c_str(), "we")) {
-            std::fputs(table.c_str(), f);
-            std::fclose(f);
+        const std::string error = writeTextFile(options.directory + "/results.txt", table);
+        if (!error.empty()) {
+            std::fprintf(stderr, "korvalein-arena: %s\n", error.c_str());
+            status = 1;
         }
     }
-    return status;
+    if (std::fflush(stdout) != 0) status = 1;
+    return stopSignal ? 128 + stopSignal : status;
 }

@@ -139,11 +139,19 @@ std::string writeGameRecords(const MatchOptions& options, const GamePlan& plan, 
     const std::string stem = gameFileStem(options, plan.number);
     const std::string files[2][2] = {{stem + ".bpgn", gameRecordText(options, plan, record, outcome)},
                                      {stem + ".pgn", pgnText(options, plan, record, outcome)}};
+    std::string errors;
     for (const auto& [path, contents] : files) {
-        FILE* f = std::fopen(path.c_str(), "we");
-        if (!f) return "cannot write " + path + ": " + std::strerror(errno);
-        const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-        if (std::fclose(f) != 0 || !written) return "cannot write " + path + ": " + std::strerror(errno);
+        const std::string error = writeTextFile(path, contents);
+        if (!error.empty()) errors += (errors.empty() ? "" : "; ") + error;
     }
+    return errors;
+}
+
+std::string writeTextFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "we");
+    if (!f) return "cannot write " + path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeErrno = errno;
+    if (std::fclose(f) != 0 || !written) return "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
     return "";
 }

@@ -25,3 +25,6 @@ std::string gameFileStem(const MatchOptions& options, int number);
 // Writes game-NNNN.bpgn and game-NNNN.pgn: "" or what went wrong.
 std::string writeGameRecords(const MatchOptions& options, const GamePlan& plan, const GameRecord& record,
                              const GameOutcome& outcome);
+
+// Writes the text to the path: "" or what went wrong.
+std::string writeTextFile(const std::string& path, const std::string& text);

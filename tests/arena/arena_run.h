@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,37 +43,80 @@ inline std::vector<std::string> fileLines(const std::string& path) {
     return lines;
 }
 
-// The arena with the arguments, its match directory given with -dir.
-inline ArenaRun runArena(std::vector<std::string> args, int timeoutMs = 60000) {
-    ArenaRun run;
+// An arena started in the background: its process and where its output goes.
+struct ArenaProcess {
+    pid_t pid = -1;
+    std::string outPath, errPath;
+    int outPipe = -1;  // with a file-size limit the output comes through a pipe
+};
+
+// Starts the arena with the arguments, its match directory given with -dir.
+// A file-size limit (bytes, 0 for none) makes every write past it fail, as
+// on a full disk; the arena's output and errors then come together, in err.
+inline ArenaProcess startArena(std::vector<std::string> args, ArenaRun& run, long fileSizeLimit = 0) {
+    ArenaProcess arena;
     const std::string home = makeTempDirectory();
     run.directory = home + "/match";
     args.insert(args.begin(), {"-dir", run.directory});
-    const std::string outPath = home + "/out.txt", errPath = home + "/err.txt";
+    arena.outPath = home + "/out.txt";
+    arena.errPath = home + "/err.txt";
     std::vector<char*> argv{const_cast<char*>(KV_ARENA_BIN)};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    int pipeFds[2] = {-1, -1};
+    if (fileSizeLimit && pipe(pipeFds) != 0) return arena;
+    arena.pid = fork();
+    if (arena.pid == 0) {
+        if (fileSizeLimit) {
+            dup2(pipeFds[1], 1);
+            dup2(pipeFds[1], 2);
+            const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            // A write past the limit then fails with EFBIG instead.
+            signal(SIGXFSZ, SIG_IGN);
+        } else {
+            dup2(open(arena.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(arena.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        }
         if (chdir(home.c_str()) == 0) execv(KV_ARENA_BIN, argv.data());
         _exit(127);
     }
+    if (fileSizeLimit) {
+        close(pipeFds[1]);
+        arena.outPipe = pipeFds[0];
+    }
+    return arena;
+}
+
+// Waits for the arena to end (killing it at the time-out) and takes its output.
+inline void finishArena(ArenaProcess& arena, ArenaRun& run, int timeoutMs = 60000) {
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (waitpid(pid, &status, WNOHANG) != pid) {
+    while (waitpid(arena.pid, &status, WNOHANG) != arena.pid) {
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            kill(arena.pid, SIGKILL);
+            waitpid(arena.pid, &status, 0);
             status = -1;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = fileText(outPath);
-    run.err = fileText(errPath);
+    if (arena.outPipe >= 0) {
+        char chunk[4096];
+        for (ssize_t n; (n = read(arena.outPipe, chunk, sizeof chunk)) > 0;) run.err.append(chunk, size_t(n));
+        close(arena.outPipe);
+    } else {
+        run.out = fileText(arena.outPath);
+        run.err = fileText(arena.errPath);
+    }
+}
+
+// The arena with the arguments, its match directory given with -dir.
+inline ArenaRun runArena(std::vector<std::string> args, int timeoutMs = 60000, long fileSizeLimit = 0) {
+    ArenaRun run;
+    ArenaProcess arena = startArena(std::move(args), run, fileSizeLimit);
+    finishArena(arena, run, timeoutMs);
     return run;
 }
 
