@@ -1,6 +1,7 @@
 // UCI searches: "go" and its limits turned into the engine's own search
 // controls, the root's progress as info lines, and the answer. This is the
 // one place where the UCI side meets the search.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "tables/tt.h"
@@ -37,10 +39,13 @@ constexpr int minimumClockMs = 1;
 // Iteration i hands 4 (i - 1) - 4 quarter plies to the position after each
 // root move, so the first two reach the quiescence search from there and
 // each later one a ply more: the root move and i - 2 plies.
-constexpr int pliesOfIteration(int iteration) { return iteration > 2 ? iteration - 1 : 1; }
+// The classic search's iterations; the modern search counts plies itself.
+int pliesOfIteration(int iteration) {
+    if (searchKind == SearchKind::modern) return iteration;
+    return iteration > 2 ? iteration - 1 : 1;
+}
 // The iteration limit ("sd") at which the search stops after that many plies.
 constexpr int iterationLimitForPlies(int plies) { return plies + 2; }
-static_assert(pliesOfIteration(iterationLimitForPlies(5) - 1) == 5);
 
 uint64_t nodesSearched() { return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces; }
 
@@ -158,11 +163,13 @@ void uciPonderHit() {
     ponderHitSeen = true;
     fixedMoveMs = moveMsAfterPonderHit;
     gameBoard.startTurnClock();
-    allocateTime(mainSearch.board);
+    if (searchKind == SearchKind::modern) replanModernTime();
+    else allocateTime(mainSearch.board);
 }
 
 void readGo(const char* arguments, GoRequest& go) {
     go.clockMs[white] = go.clockMs[black] = -1;
+    go.incrementMs[white] = go.incrementMs[black] = 0;
     go.movesToGo = go.depth = go.mate = 0;
     go.moveTimeMs = go.nodes = 0;
     go.infinite = go.ponder = false;
@@ -202,11 +209,12 @@ void readGo(const char* arguments, GoRequest& go) {
         if (isWord(name, "wtime")) go.clockMs[white] = clampToInt(value, 0, maxMs);
         else if (isWord(name, "btime")) go.clockMs[black] = clampToInt(value, 0, maxMs);
         else if (isWord(name, "movestogo")) go.movesToGo = clampToInt(value, 0, 100000);
+        else if (isWord(name, "winc")) go.incrementMs[white] = clampToInt(value, 0, maxMs);
+        else if (isWord(name, "binc")) go.incrementMs[black] = clampToInt(value, 0, maxMs);
         else if (isWord(name, "movetime")) go.moveTimeMs = clampToInt(value, 1, maxMs);
         else if (isWord(name, "depth")) go.depth = clampToInt(value, 1, maxIterations - 2);
         else if (isWord(name, "nodes")) go.nodes = value < 1 ? 1 : value;
         else if (isWord(name, "mate")) go.mate = clampToInt(value, 1, maxIterations);
-        // The increments are read and left to the clock the interface reports next.
     }
     if (go.searchMoveCount == 0 && std::strstr(arguments, "searchmoves"))
         uciInfo("go searchmoves: no legal move named, every move is searched");
@@ -239,7 +247,11 @@ void runGo(const GoRequest& go) {
     // An iteration limit of n lets iterations 1 to n - 1 run; a mate in n
     // moves takes 2n - 1 plies.
     const int plies = go.depth ? go.depth : 2 * go.mate - 1;
-    if (plies > 0) searchDepthLimit = plies > maxIterations - 2 ? maxIterations : iterationLimitForPlies(plies);
+    if (plies > 0 && searchKind == SearchKind::modern) searchDepthLimit = std::min(plies, modernMaxDepth);
+    else if (plies > 0) searchDepthLimit = plies > maxIterations - 2 ? maxIterations : iterationLimitForPlies(plies);
+    levelMoves = 0;
+    movesToGoNow = go.movesToGo;
+    levelIncrementMs = go.incrementMs[us] > 0 ? go.incrementMs[us] : 0;
     ponderActive = go.ponder;
     ponderHitSeen = false;
     if (go.ponder) {
@@ -276,7 +288,7 @@ void runGo(const GoRequest& go) {
     } else {
         progressReport = reportProgress;
         searchPollDuty = checkNodeBudget;
-        rootSearch(t, maxIterations, best, score);
+        searchRoot(t, best, score);
         progressReport = nullptr;
         searchPollDuty = nullptr;
     }

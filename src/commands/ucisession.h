@@ -24,6 +24,7 @@ void setUciPosition(const char* arguments);
 
 struct GoRequest {
     int clockMs[2];      // -1 when not given
+    int incrementMs[2];  // 0 when not given
     int movesToGo;
     long long moveTimeMs;
     int depth;

@@ -33,6 +33,7 @@ double timeLimit = 0;
 double fixedMoveMs = 0;
 int levelMoves = 0;
 double levelIncrementMs = 0;
+int movesToGoNow = 0;
 
 long long totalSearches = 0;
 long long totalQuiesces = 0;

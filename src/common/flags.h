@@ -61,6 +61,8 @@ constexpr double unlimitedMs = 100000000;
 // increment per move in milliseconds.
 extern int levelMoves;
 extern double levelIncrementMs;
+// Moves to the next time control as the interface last said (UCI), 0 for none.
+extern int movesToGoNow;
 // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
 extern double fixedMoveMs;
 

@@ -29,6 +29,7 @@ struct TimePlan {
 };
 
 int movesToGo() {
+    if (movesToGoNow > 0) return movesToGoNow;
     if (levelMoves <= 0) return 0;
     const int played = (gameBoard.ply - 1) / 2;
     return levelMoves - played % levelMoves;
@@ -54,6 +55,9 @@ TimePlan planTime() {
     }
     return {std::max(soft, 5.0), std::max(hard, 10.0)};
 }
+
+// The plan of the search in progress; a ponder hit plans it again.
+TimePlan currentPlan = {unlimitedMs, unlimitedMs};
 
 double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
 
@@ -183,6 +187,11 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
 
 }  // namespace
 
+void replanModernTime() {
+    currentPlan = planTime();
+    timeLimit = currentPlan.hardMs;
+}
+
 void modernRootSearch(SearchThread& t, Move& move, int& score) {
     ModernSearch& s = mainModern;
     RootState& state = t.root;
@@ -195,7 +204,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     s.reset(t);
 
     RootMoves root;
-    root.count = legalMoves(t.board, root.moves);
+    root.count = keepChosenMoves(state, root.moves, legalMoves(t.board, root.moves));
     for (int i = 0; i < root.count; ++i) t.moves[0][i] = root.moves[i];
     t.moves[0][root.count] = endMark;
     state.moveCount = root.count;
@@ -223,8 +232,8 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         }
     }
 
-    TimePlan plan = planTime();
-    t.shared->timeLimit = plan.hardMs;
+    replanModernTime();
+    TimePlan& plan = currentPlan;
     int previous = 0;
     Move previousBest = noMove;
     double instability = 1;
@@ -334,4 +343,9 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     }
     result.nodes = s.nodes;
     return result;
+}
+
+void searchRoot(SearchThread& t, Move& move, int& score) {
+    if (searchKind == SearchKind::modern) modernRootSearch(t, move, score);
+    else rootSearch(t, maxIterations, move, score);
 }

@@ -43,6 +43,8 @@ int learnedValue(const Board& b) {
     return learned;
 }
 
+}  // namespace
+
 // Keeps the legal moves that are among the chosen ones, in their order.
 int keepChosenMoves(const RootState& root, Move* moves, int n) {
     if (root.chosenMoveCount == 0) return n;
@@ -55,8 +57,6 @@ int keepChosenMoves(const RootState& root, Move* moves, int n) {
             }
     return kept;
 }
-
-}  // namespace
 
 void sortMovesByScore(Move* moves, int* scores, int n) {
     for (bool swapped = true; swapped;) {

@@ -53,6 +53,11 @@ constexpr int iterationDepth(int iteration) {
 extern int gameStartClock;
 
 void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score);
+// The root of the search in force ("search modern|classic") on t's board.
+void searchRoot(SearchThread& t, Move& move, int& score);
+// Keeps the legal moves that are among the root's chosen ones (all when none
+// are chosen), in their order; returns how many are left.
+int keepChosenMoves(const RootState& root, Move* moves, int n);
 int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous);
 int searchRootMove(SearchThread& t, Move m, int depth, int best);
 

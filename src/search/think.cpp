@@ -91,8 +91,7 @@ void think(SearchThread& t, Move& move) {
         if (!crazyhouseMode && !partnerSitting && mayWait) addAssumedPieces(t.board);
         moveNow = keepWaiting = stopSearch = partnerSaidGo = 0;
         sittingWake = 0;
-        if (searchKind == SearchKind::modern) modernRootSearch(t, move, score);
-        else rootSearch(t, maxIterations, move, score);
+        searchRoot(t, move, score);
 
         if (!crazyhouseMode) {
             const bool legal = isLegalMove(gameBoard, move);
