@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "board/board.h"
 #include "board/position.h"
@@ -33,10 +32,12 @@ constexpr int defaultEpochs = 3000;
 Move quietLists[maxQuietDepth][moveListSize];
 
 // The line of good captures that the quiescence search would follow from b,
-// with its score for the side to move; length is the line's length.
+// with its score for the side to move; length is the line's length. It is
+// judged by the classic evaluation, so that the positions, and so the fit,
+// depend on the games alone and not on the weights the tuner was built with.
 int quietLine(Board& b, int alpha, int beta, int depth, Move (&line)[maxQuietDepth], int& length) {
     length = 0;
-    int best = evaluateModern(b);
+    int best = eval(b);
     if (depth >= maxQuietDepth || best >= beta) return best;
     if (best > alpha) alpha = best;
     Move* list = quietLists[depth];
@@ -177,6 +178,22 @@ double fitWeights(const std::vector<TuneSample>& samples, TuneWeights& w, double
     return tuneLoss(samples, w, k);
 }
 
+void setPromiseWeights(TuneWeights& w) {
+    // A promised piece stands in for the piece in hand, which the classic
+    // balance (counting bughouse hands in full) and the hand term value
+    // together; it is worth half of that.
+    struct Promise {
+        DropTerm promise, hand;
+        PieceType type;
+    };
+    const Promise promises[] = {{promisedRook, handRook, rook}, {promisedKnight, handKnight, knight},
+                                {promisedPawn, handPawn, pawn}};
+    for (const auto& [promise, hand, type] : promises) {
+        const double classic = w[classicMaterial] * defaultPieceValue[type];
+        w[promise] = 0.5 * (classic + w[hand]) - classic;
+    }
+}
+
 int readTuneGames(FILE* file, std::vector<TuneSample>& samples) {
     Board& b = gameBoard;
     std::vector<TuneSample> game;
@@ -281,16 +298,12 @@ int runTune(int argc, char** argv) {
     }
     TuneWeights w;
     for (int t = 0; t < dropTermCount; ++t) w[t] = dropInitialWeights[t];
-    // Crazyhouse games never show the bughouse partner's promises: those
-    // weights are set by hand, a promised piece at half of one in hand
-    // (the classic balance counts bughouse hands in full).
-    const std::pair<DropTerm, PieceType> promises[] = {{promisedRook, rook}, {promisedKnight, knight}, {promisedPawn, pawn}};
-    for (const auto& [term, type] : promises) w[term] = -0.5 * defaultPieceValue[type] * dropWeightScale;
     const double k = fitSlope(samples, w);
     const double before = tuneLoss(samples, w, k);
     std::printf("%d games, %zu quiet positions; slope %.3f, error %.5f\n", games, samples.size(), k, before);
     std::fflush(stdout);
     const double after = fitWeights(samples, w, k, epochs);
+    setPromiseWeights(w);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("after %d epochs: error %.5f (%.1f s)\n", epochs, after, seconds);

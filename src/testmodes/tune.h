@@ -28,6 +28,11 @@ double fitSlope(const std::vector<TuneSample>& samples, const TuneWeights& w);
 // Gradient descent on every weight; returns the loss it ends with.
 double fitWeights(const std::vector<TuneSample>& samples, TuneWeights& w, double k, int epochs);
 
+// Crazyhouse games never show the bughouse partner's promises: their
+// weights follow from the fitted ones, a promised piece at half of one in
+// hand.
+void setPromiseWeights(TuneWeights& w);
+
 // The quiet positions of the crazyhouse games in a game-record file,
 // appended to samples; returns the games read.
 int readTuneGames(FILE* file, std::vector<TuneSample>& samples);
