@@ -526,10 +526,14 @@ void Game::handleEngineMove(Seat& seat, const std::string& text) {
         endGame(b, drawn, "Drawn after " + std::to_string(maxGamePly - 1) + " plies" + boardSuffix(b), "adjudication");
     } else {
         Seat& opponent = seatAt(b, otherColor(c));
+        // A drop changes its own board's hands: the new hands follow the
+        // drop (the hands before it had the dropped piece), or with
+        // -holding-first come before it, as some servers send them.
+        const bool newHands = bughouse() && isDrop(m);
+        if (newHands && options.holdingFirst) sendHoldings(b, "");
         sendClocks(opponent);
         sendMove(opponent, m, entry.san);
-        // After the drop itself: the hands before it had the dropped piece.
-        if (bughouse() && isDrop(m)) sendHoldings(b, "");
+        if (newHands && !options.holdingFirst) sendHoldings(b, "");
         if (opponent.forced) {
             opponent.engine.send("go");
             opponent.forced = false;

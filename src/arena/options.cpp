@@ -13,7 +13,7 @@
 
 const char* const arenaUsage =
     "Usage: korvalein-arena [-variant bughouse|crazyhouse] [-games N] [-tc BASE[+INC]]\n"
-    "                       [-concurrency N] [-dir DIRECTORY] [-ponder]\n"
+    "                       [-concurrency N] [-dir DIRECTORY] [-ponder] [-holding-first]\n"
     "                       [-openings FILE [-openings-order sequential|random] [-seed N]]\n"
     "                       [-sprt ELO0 ELO1 [ALPHA BETA]]\n"
     "                       -engine COMMAND [-name NAME] [-init LINE ...] -engine COMMAND ...\n"
@@ -175,8 +175,8 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
     bool seedGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
-        if (option == "-ponder") {
-            options.ponder = true;
+        if (option == "-ponder" || option == "-holding-first") {
+            (option == "-ponder" ? options.ponder : options.holdingFirst) = true;
             continue;
         }
         if (option != "-variant" && option != "-games" && option != "-tc" && option != "-concurrency" &&

@@ -25,6 +25,7 @@ struct MatchOptions {
     int concurrency = 1;
     std::string directory;  // where the records and the engines' directories go
     bool ponder = false;
+    bool holdingFirst = false;      // a drop's new hands go before the drop, not after
     std::string openingsPath;       // "" for none: every game from the start
     std::vector<Opening> openings;
     bool randomOrder = true;

@@ -57,12 +57,16 @@ constexpr int timeColumn = 8, illegalColumn = 9, faultColumn = 10;
 // Board A: a fool's mate that a drop could block, so White waits until its
 // partner on board B takes a pawn and drops it on g3. White's first turn
 // also tells its partner something.
+std::vector<std::string> blockableCheckGame() {
+    return {"-games", "1", "-tc", "2",
+            "-engine", scripted({"f2f3", "tellics ptell hello partner", "g2g4", "wait:holding [P]", "P@g3"}), "-name", "wa",
+            "-engine", scripted({"d7d5", "d5e4"}), "-name", "bb",
+            "-engine", scripted({"e7e5", "d8h4"}), "-name", "ba",
+            "-engine", scripted({"e2e4", "g1f3"}), "-name", "wb"};
+}
+
 TEST(Arena, BughousePassesPiecesRelaysTellsAndWaitsOutABlockableCheck) {
-    const ArenaRun run = runArena({"-games", "1", "-tc", "2",
-                                   "-engine", scripted({"f2f3", "tellics ptell hello partner", "g2g4", "wait:holding [P]", "P@g3"}), "-name", "wa",
-                                   "-engine", scripted({"d7d5", "d5e4"}), "-name", "bb",
-                                   "-engine", scripted({"e7e5", "d8h4"}), "-name", "ba",
-                                   "-engine", scripted({"e2e4", "g1f3"}), "-name", "wb"});
+    const ArenaRun run = runArena(blockableCheckGame());
     ASSERT_EQ(run.status, 0) << run.err;
     // Whichever of the two stalled players of the second team runs out first.
     EXPECT_NE(run.out.find("1-0  "), std::string::npos) << run.out;
@@ -111,6 +115,20 @@ TEST(Arena, BughousePassesPiecesRelaysTellsAndWaitsOutABlockableCheck) {
     const std::string pgn = fileText(run.directory + "/game-0001.pgn");
     EXPECT_NE(pgn.find("[Board \"B\"]"), std::string::npos);
     EXPECT_NE(pgn.find("3. P@g3 {[P] "), std::string::npos) << pgn;
+}
+
+// With -holding-first the hands after a drop come before the drop itself,
+// and the clocks still come right before the move.
+TEST(Arena, HoldingFirstSendsTheHandsBeforeTheDrop) {
+    std::vector<std::string> args = blockableCheckGame();
+    args.push_back("-holding-first");
+    const ArenaRun run = runArena(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto ba = received(run, "A-black-ba");
+    const int drop = indexOf(ba, "usermove P@g3");
+    ASSERT_LT(drop, int(ba.size()));
+    EXPECT_EQ(ba.at(size_t(drop) - 3), "holding [] []");
+    EXPECT_EQ(ba.at(size_t(drop) - 2).compare(0, 5, "time "), 0);
 }
 
 // The old protocol (no features: bare moves after two seconds), captures and
