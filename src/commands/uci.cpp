@@ -16,6 +16,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/modern.h"
 #include "search/thread.h"
 #include "tables/tt.h"
 
@@ -65,6 +66,8 @@ void sendHandshake() {
     const long long hashMb = (long long)(mainTable.entries * 2 * sizeof(TableEntry)) / bytesPerMegabyte;
     protocolOutputf("option name Hash type spin default %lld min %d max %d\n", hashMb, minHashMb, maxHashMb);
     protocolOutput("option name Threads type spin default 1 min 1 max 1\n");
+    protocolOutputf("option name Search type combo default %s var modern var classic\n",
+                    searchKind == SearchKind::modern ? "modern" : "classic");
     protocolOutputf("option name Ponder type check default %s\n", ponderAllowed ? "true" : "false");
     protocolOutputf("option name Move Overhead type spin default %d min 0 max %d\n", moveOverheadMs,
                     maxMoveOverheadMs);
@@ -147,6 +150,10 @@ void setOption(const char* arguments) {
             parseCommand(command);
             if (!mainTable.entries) uciInfo("setoption Hash: not enough memory, the table has its first size again");
         }
+    } else if (!strcasecmp(name, "Search")) {
+        if (!strcasecmp(value, "modern")) setSearchKind("modern");
+        else if (!strcasecmp(value, "classic")) setSearchKind("classic");
+        else uciInfo("setoption Search: modern or classic, not \"%.40s\"", value);
     } else if (!strcasecmp(name, "Threads")) {
         readSpin(name, value, 1, 1, number);
     } else if (!strcasecmp(name, "Ponder")) {
@@ -171,6 +178,7 @@ void setOption(const char* arguments) {
 void newGame() {
     mainTable.clear();
     mainSearch.history.clear();
+    mainModern.clearTables();
     startUciGame();
     // A personality's file is a file of the engine's own commands.
     if (personalityCount > 0) {

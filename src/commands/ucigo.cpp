@@ -36,18 +36,28 @@ constexpr int minimumPollInterval = 64;
 // allocation would think longer: what is left minus the overhead.
 constexpr int minimumClockMs = 1;
 
-// Iteration i hands 4 (i - 1) - 4 quarter plies to the position after each
-// root move, so the first two reach the quiescence search from there and
-// each later one a ply more: the root move and i - 2 plies.
-// The classic search's iterations; the modern search counts plies itself.
+// The classic search's iteration i hands 4 (i - 1) - 4 quarter plies to the
+// position after each root move, so the first two reach the quiescence
+// search from there and each later one a ply more: the root move and i - 2
+// plies. The modern search's iteration is its depth.
 int pliesOfIteration(int iteration) {
     if (searchKind == SearchKind::modern) return iteration;
     return iteration > 2 ? iteration - 1 : 1;
 }
-// The iteration limit ("sd") at which the search stops after that many plies.
-constexpr int iterationLimitForPlies(int plies) { return plies + 2; }
+// The depth limit ("sd") at which the search stops after that many plies:
+// the classic search stops before the limit's iteration, the modern one
+// after it.
+int depthLimitForPlies(int plies) {
+    if (searchKind == SearchKind::modern) return plies > modernMaxDepth ? modernMaxDepth : plies;
+    return plies > maxIterations - 2 ? maxIterations : plies + 2;
+}
 
-uint64_t nodesSearched() { return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces; }
+// The modern search counts every node, quiescence nodes among them, in its
+// own object, and publishes the counts only at the end of each iteration.
+uint64_t nodesSearched() {
+    if (searchKind == SearchKind::modern) return mainModern.nodes;
+    return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces;
+}
 
 void checkNodeBudget() {
     if (nodeBudget && nodesSearched() >= nodeBudget) stopSearch = 1;
@@ -78,7 +88,7 @@ void reportProgress(const SearchThread& t, int score) {
     // A result the table held from an earlier search ends the search before
     // its first line: the root's first move is that result's move, and its
     // depth that of the iteration before the one the search would start at.
-    const bool fromTable = t.root.lineIteration == 0;
+    const bool fromTable = t.root.lineIteration == 0 && searchKind == SearchKind::classic;
     const Move* moves = fromTable ? t.moves[0] : t.pv.line[1];
     const int length = fromTable ? 1 : t.pv.length[0];
     for (int i = 0; i < length && i < maxSearchPly && isMove(moves[i]); ++i) {
@@ -86,7 +96,8 @@ void reportProgress(const SearchThread& t, int score) {
         uciMoveText(moves[i], text);
         used += size_t(std::snprintf(line + used, sizeof line - used, " %s", text));
     }
-    const int depth = pliesOfIteration(fromTable ? t.root.iteration - 1 : t.root.lineIteration);
+    int depth = pliesOfIteration(fromTable ? t.root.iteration - 1 : t.root.lineIteration);
+    if (depth < 1) depth = 1;
     protocolOutputf("info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d%s%s\n", depth,
                     t.counters.selectiveDepth > depth ? t.counters.selectiveDepth : depth, scoreText, (unsigned long long)nodes,
                     (unsigned long long)nps, elapsed, hashPermill(), used ? " pv" : "", line);
@@ -212,9 +223,9 @@ void readGo(const char* arguments, GoRequest& go) {
         else if (isWord(name, "winc")) go.incrementMs[white] = clampToInt(value, 0, maxMs);
         else if (isWord(name, "binc")) go.incrementMs[black] = clampToInt(value, 0, maxMs);
         else if (isWord(name, "movetime")) go.moveTimeMs = clampToInt(value, 1, maxMs);
-        else if (isWord(name, "depth")) go.depth = clampToInt(value, 1, maxIterations - 2);
+        else if (isWord(name, "depth")) go.depth = clampToInt(value, 1, modernMaxDepth);
         else if (isWord(name, "nodes")) go.nodes = value < 1 ? 1 : value;
-        else if (isWord(name, "mate")) go.mate = clampToInt(value, 1, maxIterations);
+        else if (isWord(name, "mate")) go.mate = clampToInt(value, 1, modernMaxDepth);
     }
     if (go.searchMoveCount == 0 && std::strstr(arguments, "searchmoves"))
         uciInfo("go searchmoves: no legal move named, every move is searched");
@@ -244,11 +255,9 @@ void runGo(const GoRequest& go) {
     } else {
         fixedMoveMs = 0;
     }
-    // An iteration limit of n lets iterations 1 to n - 1 run; a mate in n
-    // moves takes 2n - 1 plies.
+    // A mate in n moves takes 2n - 1 plies.
     const int plies = go.depth ? go.depth : 2 * go.mate - 1;
-    if (plies > 0 && searchKind == SearchKind::modern) searchDepthLimit = std::min(plies, modernMaxDepth);
-    else if (plies > 0) searchDepthLimit = plies > maxIterations - 2 ? maxIterations : iterationLimitForPlies(plies);
+    if (plies > 0) searchDepthLimit = depthLimitForPlies(plies);
     levelMoves = 0;
     movesToGoNow = go.movesToGo;
     levelIncrementMs = go.incrementMs[us] > 0 ? go.incrementMs[us] : 0;

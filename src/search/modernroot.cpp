@@ -79,6 +79,7 @@ void publishCounts(SearchThread& t, const ModernSearch& s) {
     t.counters.searches = uint32_t(s.nodes);
     t.counters.quiesces = uint32_t(s.quiesceNodes);
     t.counters.hashHits = uint32_t(s.tableHits);
+    t.counters.selectiveDepth = s.selectiveDepth;
 }
 
 int matePlies(int score) { return (mateValue - std::abs(score) + matePlyStep - 1) / matePlyStep; }

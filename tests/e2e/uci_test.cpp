@@ -128,6 +128,7 @@ TEST(Uci, TheHandshakeComesFirstWithTheOptionsAndNothingElse) {
              "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse",
              "option name Hash type spin default 16 min 16 max 131072",
              "option name Threads type spin default 1 min 1 max 1",
+             "option name Search type combo default modern var modern var classic",
              "option name Ponder type check default false",
              "option name Move Overhead type spin default 30 min 0 max 5000",
              "option name UCI_AnalyseMode type check default false",
@@ -157,6 +158,8 @@ TEST(Uci, OptionsAreSetOrRefusedWithAReason) {
         {"setoption name UCI_AnalyseMode value false", false},
         {"setoption name Clear Hash", false},
         {"setoption name Threads value 1", false},
+        {"setoption name Search value classic", false},
+        {"setoption name Search value fast", true},
         {"setoption name Hash value 8", true},
         {"setoption name Hash value lots", true},
         {"setoption name Threads value 2", true},
@@ -176,7 +179,8 @@ TEST(Uci, OptionsAreSetOrRefusedWithAReason) {
     for (const char* option : {"option name Hash type spin default 32 min 16 max 131072",
                                "option name Move Overhead type spin default 50 min 0 max 5000",
                                "option name nullreduct type spin default 1 min 0 max 4",
-                               "option name Ponder type check default true"})
+                               "option name Ponder type check default true",
+                               "option name Search type combo default classic var modern var classic"})
         EXPECT_NE(std::find(handshake.begin(), handshake.end(), option), handshake.end()) << option;
 }
 
@@ -234,24 +238,27 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
         {"position startpos", "go searchmoves b1c3 g1f3 depth 3", " pv ", 0},
     };
     UciSession uci;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.go);
-        // Each on empty tables, so that nothing an earlier case found decides.
-        uci.send("ucinewgame");
-        uci.send(c.position);
-        Lines lines;
-        const std::string move = uci.bestMove(c.go, &lines);
-        // The move is legal where it was asked for.
-        const std::string position = c.position;
-        const std::string after = position + (position.find(" moves ") == std::string::npos ? " moves " : " ") + move;
-        EXPECT_TRUE(uci.infoStringsOf(after).empty()) << move;
-        if (std::string(c.go).find("searchmoves") != std::string::npos) {
-            EXPECT_TRUE(move == "b1c3" || move == "g1f3") << move;
-        }
-        const std::string info = lastScoredInfo(lines);
-        EXPECT_NE(info.find(c.lastInfoHas), std::string::npos) << info << "\n" << uci.engine.transcript;
-        if (c.maxNodes) {
-            EXPECT_LT(numberAfter(info, "nodes"), c.maxNodes) << info;
+    for (const char* search : {"modern", "classic"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.go);
+            uci.send(std::string("setoption name Search value ") + search);
+            // Each on empty tables, so that nothing an earlier case found decides.
+            uci.send("ucinewgame");
+            uci.send(c.position);
+            Lines lines;
+            const std::string move = uci.bestMove(c.go, &lines);
+            // The move is legal where it was asked for.
+            const std::string position = c.position;
+            const std::string after = position + (position.find(" moves ") == std::string::npos ? " moves " : " ") + move;
+            EXPECT_TRUE(uci.infoStringsOf(after).empty()) << move;
+            if (std::string(c.go).find("searchmoves") != std::string::npos) {
+                EXPECT_TRUE(move == "b1c3" || move == "g1f3") << move;
+            }
+            const std::string info = lastScoredInfo(lines);
+            EXPECT_NE(info.find(c.lastInfoHas), std::string::npos) << info << "\n" << uci.engine.transcript;
+            if (c.maxNodes) {
+                EXPECT_LT(numberAfter(info, "nodes"), c.maxNodes) << info;
+            }
         }
     }
     // Without a limit the search goes on until told to stop.
