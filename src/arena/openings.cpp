@@ -5,21 +5,14 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 
+#include "arena/options.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 
 namespace {
 
 constexpr int maxFenFields = 6;
-
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");

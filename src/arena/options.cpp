@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <random>
+#include <sstream>
 
 const char* const arenaUsage =
     "Usage: korvalein-arena [-variant bughouse|crazyhouse] [-games N] [-tc BASE[+INC]]\n"
@@ -164,6 +165,13 @@ bool splitCommand(const std::string& command, std::vector<std::string>& words) {
     }
     if (inWord) words.push_back(word);
     return !quote && !words.empty();
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
 std::string timeControlText(const MatchOptions& options) {

@@ -45,6 +45,9 @@ std::string parseArenaArguments(const std::vector<std::string>& args, MatchOptio
 // False for an empty command or an open quote.
 bool splitCommand(const std::string& command, std::vector<std::string>& words);
 
+// The blank-separated words of a line.
+std::vector<std::string> wordsOf(const std::string& line);
+
 // The local time now in a strftime format.
 std::string localTimeText(const char* format);
 
