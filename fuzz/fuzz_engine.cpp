@@ -43,29 +43,30 @@ void prepareFuzzEngine() {
 std::vector<std::string> ringLines(const uint8_t* data, size_t size) {
     std::vector<std::string> lines;
     std::string line;
+    bool tooLong = false;
     for (size_t i = 0; i < size; ++i) {
         const char c = char(data[i]);
         if (c == 0) continue;
         if (c == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
         if (c == '\n') {
-            lines.push_back(line);
+            if (!tooLong) lines.push_back(line);
             line.clear();
+            tooLong = false;
             continue;
         }
-        if (line.size() == size_t(maxLineLength)) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += c;
+        if (line.size() == size_t(maxLineLength)) tooLong = true;
+        if (!tooLong) line += c;
     }
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty() && !tooLong) lines.push_back(line);
     return lines;
 }
 
 bool leavesTheSession(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return false;
-    const std::string word = line.substr(start, line.find_first_of(" \t", start) - start);
+    const char* p = line.c_str();
+    while (isBlank(*p)) ++p;
+    const char* end = p;
+    while (*end && !isBlank(*end)) ++end;
+    const std::string word(p, end);
     // quit and exit end the process; hash and memory could ask for more
     // memory than the fuzzer allows; a personality file could be any file
     // of the run's directory, the corpus included.

@@ -5,6 +5,10 @@
 #include "board/types.h"
 
 void parseCommand(const char* line);
+// The blanks that separate the words of a command line: blank, tab, line
+// feed, and the rest of the white space a formatted read skips (a carriage
+// return from a file written elsewhere among them).
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 // The engine is to make the next move of the game: a ping now is answered
 // after that move.
 int engineOnMove();

@@ -230,8 +230,9 @@ void forceCommand(const CommandWords&, const char*) {
 }
 
 void moveCommand(const CommandWords& words, const char* line) {
+    char echo[echoBufferSize];
     if (!gameInProgress || positionRefused) {
-        outputf("Illegal move: %s\n", line);
+        outputf("Illegal move: %s\n", echoText(line, echo));
         return;
     }
     const Move m = textToMove(gameBoard, words.word[0]);
@@ -240,7 +241,7 @@ void moveCommand(const CommandWords& words, const char* line) {
     // The game's last plies are left to the search: a move past them is refused.
     if (gameBoard.ply >= maxGamePly || !isLegalMove(gameBoard, m)) {
         if (reportedDrop) restoreReportedHands();
-        outputf("Illegal move: %s\n", line);
+        outputf("Illegal move: %s\n", echoText(line, echo));
         return;
     }
     if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) {
@@ -250,7 +251,7 @@ void moveCommand(const CommandWords& words, const char* line) {
     }
     if (playMove(gameBoard, m, 0) != 0) {
         if (reportedDrop) restoreReportedHands();
-        outputf("Tried to play illegal move: %s\n", line);
+        outputf("Tried to play illegal move: %s\n", echoText(line, echo));
         return;
     }
     if (reportedDrop) restoreReportedHands();

@@ -31,8 +31,9 @@ constexpr int fenFields = 6;
 // "Error (what): " and the command's words as they were read.
 void commandError(const char* what, const CommandWords& words) {
     outputf("Error (%s):", what);
+    char echo[echoBufferSize];
     for (const auto& word : words.word)
-        if (word[0]) outputf(" %s", word);
+        if (word[0]) outputf(" %s", echoText(word, echo));
     output("\n");
 }
 

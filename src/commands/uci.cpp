@@ -22,10 +22,7 @@
 
 namespace {
 
-// A line as it came, put together from the input channel's pieces.
-char assembled[uciLineSize];
-size_t assembledLength = 0;
-bool assembledTooLong = false;
+static_assert(uciLineSize - 1 <= longestInputLine, "the input channel keeps UCI's lines whole");
 
 // Lines that arrived while a search ran and must wait for its answer, in
 // their order ("stop", "position", "go" often come together).
@@ -276,6 +273,8 @@ void startUci() {
     // is in the log; UCI has no place for it.
     setStandardOutput(StandardOutput::LogOnly);
     lineHandler = uciLine;
+    lineLimit = uciLineSize - 1;
+    longLineHandler = uciLongLine;
     // Whatever the settings file began, the session starts from nothing.
     gameInProgress = forceMode = analyzeMode = 0;
     // No partner speaks to a UCI engine: the hands of each position are all there is.
@@ -286,23 +285,12 @@ void startUci() {
 }
 
 void uciLine(const char* line) {
-    const size_t length = std::strlen(line);
-    if (assembledLength + length >= sizeof assembled) {
-        assembledTooLong = true;
-    } else {
-        std::memcpy(assembled + assembledLength, line, length + 1);
-        assembledLength += length;
-    }
-    if (lineContinues) return;
-    const bool tooLong = assembledTooLong;
-    assembledLength = 0;
-    assembledTooLong = false;
-    if (tooLong) {
-        uciInfo("line longer than %d characters not taken: \"%.40s\"", uciLineSize - 1, assembled);
-        return;
-    }
     // The search a "go" runs hands further lines to this routine.
     char whole[uciLineSize];
-    std::memcpy(whole, assembled, std::strlen(assembled) + 1);
+    std::snprintf(whole, sizeof whole, "%s", line);
     runLine(whole);
+}
+
+void uciLongLine(const char* start) {
+    uciInfo("line longer than %d characters not taken: \"%.40s\"", uciLineSize - 1, start);
 }

@@ -5,6 +5,7 @@
 
 // Answers "uci" and takes every later input line.
 void startUci();
-// One input line of the session, or a piece of a line longer than the
-// input channel's lines (lineContinues says so).
+// One input line of the session.
 void uciLine(const char* line);
+// The start of an input line too long for the session.
+void uciLongLine(const char* start);

@@ -3,15 +3,6 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-// The blanks of the line format: blank, tab, line feed, and the rest of the
-// white space that a formatted read skips (a carriage return from a file
-// written elsewhere among them).
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
 int splitInto(const char* text, char (*words)[commandTextSize], int count) {
     for (int i = 0; i < count; ++i) words[i][0] = 0;
     const char* p = text;

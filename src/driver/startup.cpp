@@ -66,6 +66,7 @@ void startUp() {
     printBanner();
     signal(SIGINT, SIG_IGN);
     analysisStatus = [] { printSearchStatus(mainSearch); };
+    lineHandler = parseCommand;
     resetParameters();
     initBitTables();
     buildPieceSquareTables();

@@ -49,12 +49,34 @@ FILE* openSearchedFile(const char* name, const char* mode) {
 void readCommandFile(const char* name) {
     FILE* stream = openSearchedFile(name, "rt");
     if (!stream) return;
-    char line[lineBufferSize];
-    // A read error would never reach the end of the file: it ends the file too.
-    while (!feof(stream) && !ferror(stream)) {
-        memset(line, 0, sizeof line);
-        if (!fgets(line, sizeof line, stream)) line[0] = 0;
-        lineHandler(line);
+    // A line goes on with its line feed; NULs are dropped as on standard
+    // input, so that none can end a line early and run its rest.
+    char line[lineBufferSize + 1];
+    int length = 0;
+    bool tooLong = false;
+    // A read error ends the file as its end does.
+    for (int c = getc(stream); c != EOF; c = getc(stream)) {
+        if (c == 0 || (tooLong && c != '\n')) continue;
+        if (c == '\n') {
+            line[length] = 0;
+            if (tooLong) {
+                reportLongLine(line, maxLineLength, name);
+            } else {
+                line[length++] = '\n';
+                line[length] = 0;
+                lineHandler(line);
+            }
+            length = 0;
+            tooLong = false;
+        } else if (length == maxLineLength) {
+            tooLong = true;
+        } else {
+            line[length++] = char(c);
+        }
     }
+    // The read that finds the end hands over what is left, if only "".
+    line[length] = 0;
+    if (tooLong) reportLongLine(line, maxLineLength, name);
+    else lineHandler(line);
     fclose(stream);
 }

@@ -2,18 +2,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
 #include <thread>
 
-#include "commands/commands.h"
 #include "io/io.h"
 #include "io/ring.h"
 
 char inputRing[inputRingSize];
 std::atomic<int> pendingLines{0};
 int quitOnInputEnd = 0;
-LineHandler lineHandler = parseCommand;
+static void ignoreLine(const char*) {}
+static void reportInputLine(const char* start) { reportLongLine(start, lineLimit, ""); }
+LineHandler lineHandler = ignoreLine;
+int lineLimit = maxLineLength;
+LineHandler longLineHandler = reportInputLine;
 
 std::mutex inputMutex;
 // The input thread is detached and may still signal while the process ends
@@ -27,26 +29,24 @@ static LastingSignal lastingSignal;
 std::condition_variable& inputSignal = lastingSignal.signal;
 std::atomic<int> inputEnded{0};
 
+// Every line in the ring is a kind byte, its text and a NUL; NULs that
+// arrive are dropped, so the text never holds one.
+constexpr char wholeLine = 'L';
+constexpr char tooLongLine = 'X';
+
 // Guarded by inputMutex. The ring is circular; positions return to the
 // start whenever a hand-over empties it.
 static int writePosition = 0;
 static int readPosition = 0;
 static int bytesStored = 0;
-static int lineLength = 0;            // characters of the piece in progress
+static bool lineOpen = false;         // the line in progress has its kind byte
+static int lineStart = 0;             // where that kind byte is
+static int lineLength = 0;            // characters of the line in progress
+static bool lineTooLong = false;      // its rest is being dropped
 static bool carriageReturnHeld = false;
 static bool threadEnded = false;
 
 static bool threadStarted = false;    // main thread only
-
-// Which pieces in the ring end where a too long line was cut, by their
-// number among the pieces stored; each such piece fills lineBufferSize bytes
-// of the ring, so this many can be in it at once.
-constexpr int maxCutPieces = inputRingSize / lineBufferSize + 2;
-static uint64_t cutPieces[maxCutPieces];
-static int cutHead = 0, cutCount = 0;
-static uint64_t piecesStored = 0, piecesTaken = 0;
-
-int lineContinues = 0;                // main thread only
 
 // A poll of standard input wakes the thread this often, so that it notices
 // the stop request without anything having to interrupt its read.
@@ -66,16 +66,40 @@ static void countLine() {
     }
 }
 
-static void endPiece(bool cut = false) {
+static void openLine() {
+    if (lineOpen) return;
+    lineOpen = true;
+    lineStart = writePosition;
+    putRingByte(wholeLine);
+}
+
+static void endLine() {
+    openLine();
     putRingByte(0);
+    lineOpen = false;
     lineLength = 0;
-    if (cut && cutCount < maxCutPieces) cutPieces[(cutHead + cutCount++) % maxCutPieces] = piecesStored;
-    piecesStored++;
+    lineTooLong = false;
     countLine();
 }
 
+// A line that outgrows the limit keeps only the start its report echoes;
+// everything after it up to the line feed is dropped as it arrives.
+static void markTooLong() {
+    inputRing[lineStart] = tooLongLine;
+    const int dropped = lineLength - echoLength;
+    writePosition = (writePosition - dropped + inputRingSize) % inputRingSize;
+    bytesStored -= dropped;
+    lineLength = echoLength;
+    lineTooLong = true;
+}
+
 static void putLineChar(char c) {
-    if (lineLength == maxLineLength) endPiece(true);
+    openLine();
+    if (lineTooLong) return;
+    if (lineLength == longestInputLine) {
+        markTooLong();
+        return;
+    }
     putRingByte(c);
     lineLength++;
 }
@@ -92,7 +116,7 @@ static int storeLocked(char c) {
         if (c != '\n') putLineChar('\r');
     }
     if (c == '\n') {
-        endPiece();
+        endLine();
         return 1;
     }
     if (c == '\r') {
@@ -107,7 +131,7 @@ int storeInputByte(char c) {
     int completed;
     {
         std::lock_guard<std::mutex> lock(inputMutex);
-        // A byte stores at most a held carriage return, a piece end and itself.
+        // A byte stores at most a kind byte, a held carriage return and itself.
         if (inputRingSize - bytesStored < 4) return -1;
         completed = storeLocked(c);
     }
@@ -115,27 +139,24 @@ int storeInputByte(char c) {
     return 0;
 }
 
-int takeInputLine(char* line) {
+RingLine takeInputLine(char* line) {
     std::lock_guard<std::mutex> lock(inputMutex);
-    if (pendingLines.load() <= 0) return -1;
+    if (pendingLines.load() <= 0) return RingLine::none;
+    const RingLine kind = inputRing[readPosition] == tooLongLine ? RingLine::tooLong : RingLine::whole;
+    readPosition = (readPosition + 1) % inputRingSize;
+    bytesStored--;
     int length = 0;
     while (bytesStored > 0) {
         char c = inputRing[readPosition];
         readPosition = (readPosition + 1) % inputRingSize;
         bytesStored--;
         if (c == 0) break;
-        if (length < maxLineLength) line[length++] = c;
+        if (length < longestInputLine) line[length++] = c;
     }
     line[length] = 0;
-    lineContinues = cutCount > 0 && cutPieces[cutHead] == piecesTaken;
-    if (lineContinues) {
-        cutHead = (cutHead + 1) % maxCutPieces;
-        --cutCount;
-    }
-    piecesTaken++;
-    if (bytesStored == 0) readPosition = writePosition = 0;
+    if (bytesStored == 0) readPosition = writePosition = lineStart = 0;
     pendingLines.fetch_sub(1);
-    return 0;
+    return kind;
 }
 
 // Stores a block read from standard input under one lock, as far as the
@@ -167,7 +188,7 @@ static void finishInput() {
     bool partial;
     {
         std::lock_guard<std::mutex> lock(inputMutex);
-        partial = lineLength > 0 || carriageReturnHeld;
+        partial = lineOpen || carriageReturnHeld;
     }
     if (partial) storeWhenRoom("\n", 1);
     inputEnded.store(1);

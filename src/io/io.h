@@ -47,13 +47,31 @@ void searchPollInput();
 void stopInputThread();
 void requestStop();
 
-// A line handed over is at most this long; longer input arrives in pieces.
+// A command line is at most this long. A longer one is never cut into
+// commands: it is dropped whole with one error line, wherever it was read.
 constexpr int maxLineLength = 511;
 constexpr int lineBufferSize = maxLineLength + 1;
-// Room for a 64 KiB burst of complete lines plus the line in progress, so
-// that input arriving faster than the polls take it never splits a line.
-constexpr int inputRingSize = 65536 + 512;
-static_assert(inputRingSize >= 65536 + lineBufferSize, "a 64 KiB burst must fit beside a partial line");
+// The longest line standard input keeps whole, for a line handler that takes
+// longer lines than commands (UCI's position lines); longer ones are dropped.
+constexpr int longestInputLine = 8191;
+constexpr int inputLineBufferSize = longestInputLine + 1;
+// Each line in the ring takes a kind byte and a terminator besides its
+// text: room for a 64 KiB burst of complete lines of any length plus the
+// line in progress, so that input arriving faster than the polls take it
+// never splits a line.
+constexpr int inputRingSize = 2 * 65536 + 2 * inputLineBufferSize;
+static_assert(inputRingSize >= 2 * 65536 + inputLineBufferSize + 2, "a 64 KiB burst must fit beside a partial line");
+
+// Text the engine refuses is echoed at most this far, with unprintable
+// bytes as \xNN and "..." when cut, so that junk cannot flood the output.
+// A final line feed (the line end of a file's line) stays as it is.
+constexpr int echoLength = 64;
+constexpr int echoBufferSize = 4 * echoLength + 5;
+// The echo of text in buffer; returns buffer.
+const char* echoText(const char* text, char (&buffer)[echoBufferSize]);
+// The one-line report of a line longer than limit, from its first
+// characters; where names the file it came from, or is "" for standard input.
+void reportLongLine(const char* start, int limit, const char* where);
 
 extern char inputRing[inputRingSize];
 // Complete lines stored and not yet handed over; -1 tells the input thread to stop.
@@ -67,17 +85,20 @@ extern int searchPollInterval;
 // Called by every poll while set: a search's own checks (a node budget).
 using PollDuty = void (*)();
 extern PollDuty searchPollDuty;
-// Set when the line just handed over is the first part of a line longer
-// than maxLineLength: its next piece follows as the next line.
-extern int lineContinues;
 // Set in engine mode: when standard input has ended for good, the pending
 // lines are handed over and then "quit", so a closed pipe ends the engine.
 extern int quitOnInputEnd;
 
 // Where every command line goes: input lines, the settings and personality
-// files, the command line. parseCommand unless a test puts its own here.
+// files, the command line. The start-up points it at the command
+// interpreter; until then lines are ignored.
 using LineHandler = void (*)(const char* line);
 extern LineHandler lineHandler;
+// The longest input line lineHandler takes (maxLineLength unless it says
+// otherwise, at most longestInputLine). A longer one goes, instead, from its
+// start, to longLineHandler, which reports it by default.
+extern int lineLimit;
+extern LineHandler longLineHandler;
 
 // The log: "kv-LABEL.txt" in the current directory by default, written anew
 // at each start. Start-up holds it in memory (holdLog) until the settings

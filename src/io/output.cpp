@@ -149,3 +149,42 @@ void protocolOutputf(const char* format, ...) {
     formatTo(protocolOutput, format, args);
     va_end(args);
 }
+
+const char* echoText(const char* text, char (&buffer)[echoBufferSize]) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    // A line from a file ends in its line feed, which the echo keeps as it
+    // is. (Text that reaches the cap is cut whatever its end.)
+    constexpr int cap = echoLength + 2;
+    int end = int(strnlen(text, cap));
+    const bool lineFeed = end > 0 && end < cap && text[end - 1] == '\n';
+    if (lineFeed) --end;
+    int length = 0;
+    int shown = 0;
+    for (; shown < end && shown < echoLength; ++shown) {
+        const unsigned char c = static_cast<unsigned char>(text[shown]);
+        if (c >= ' ' && c < 0x7F) {
+            buffer[length++] = char(c);
+            continue;
+        }
+        buffer[length++] = '\\';
+        buffer[length++] = 'x';
+        buffer[length++] = hexDigits[c >> 4];
+        buffer[length++] = hexDigits[c & 15];
+    }
+    if (shown < end) {
+        for (int i = 0; i < 3; ++i) buffer[length++] = '.';
+    }
+    if (lineFeed) buffer[length++] = '\n';
+    buffer[length] = 0;
+    return buffer;
+}
+
+void reportLongLine(const char* start, int limit, const char* where) {
+    // Only the start is shown, and the line always went on past it.
+    char shown[echoLength + 1];
+    snprintf(shown, sizeof shown, "%s", start);
+    char echo[echoBufferSize];
+    echoText(shown, echo);
+    if (where[0]) outputf("Error (line longer than %d characters in %s): %s...\n", limit, where, echo);
+    else outputf("Error (line longer than %d characters): %s...\n", limit, echo);
+}

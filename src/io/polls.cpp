@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "board/board.h"
 #include "common/flags.h"
@@ -32,8 +33,14 @@ static int pollOnce() {
     if (analyzeMode && gameInProgress && analysisStatus) analysisStatus();
     startInputThread();
     int handed = 0;
-    char line[lineBufferSize];
-    while (pendingLines.load() > 0 && takeInputLine(line) == 0) {
+    char line[inputLineBufferSize];
+    while (pendingLines.load() > 0) {
+        const RingLine kind = takeInputLine(line);
+        if (kind == RingLine::none) break;
+        if (kind == RingLine::tooLong || strlen(line) > size_t(lineLimit)) {
+            longLineHandler(line);
+            continue;
+        }
         handOver(line);
         handed = 1;
     }

@@ -15,6 +15,10 @@ extern std::atomic<int> inputEnded;
 
 // Starts the input thread unless it runs already.
 void startInputThread();
+
+// What takeInputLine found.
+enum class RingLine { none, whole, tooLong };
 // Copies the oldest complete line into line (lineBufferSize bytes) and
-// removes it from the ring. Returns 0, or -1 when no line is complete.
-int takeInputLine(char* line);
+// removes it from the ring. Of a line that was too long only its first
+// echoLength characters are kept.
+RingLine takeInputLine(char* line);

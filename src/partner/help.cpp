@@ -43,5 +43,6 @@ void partnerHelp(const char* topic) {
             return;
         }
     }
-    outputf("tellics ptell Sorry I don't have help on %s\n", topic);
+    char echo[echoBufferSize];
+    outputf("tellics ptell Sorry I don't have help on %s\n", echoText(topic, echo));
 }

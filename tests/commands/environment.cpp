@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "common/flags.h"
 #include "game/game.h"
+#include "io/io.h"
 #include "support/positions.h"
 #include "tables/tt.h"
 
@@ -21,6 +22,8 @@ public:
         startNewGame(gameBoard);
         gameBoard.useCrazyhouseRules();
         crazyhouseMode = 1;
+        // Personality files reach the interpreter as start-up arranges it.
+        lineHandler = parseCommand;
         const int tables = allocateTables(minimumTableBytes);
         ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(tables, 0);

@@ -21,7 +21,9 @@ TEST(Channels, InputLinesAreLoggedAsTheyArrive) {
     std::string longLine(600, 'q');
     EngineRun run = runEngine({"go\r", "", longLine, "quit"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(loggedInput(run.file(logName)), (Lines{"go", "", std::string(511, 'q'), std::string(89, 'q'), "quit"}));
+    EXPECT_EQ(loggedInput(run.file(logName)), (Lines{"go", "", "quit"}));
+    EXPECT_NE(run.file(logName).find("> Error (line longer than 511 characters): " + std::string(64, 'q') + "...\n"),
+              std::string::npos);
 }
 
 TEST(Channels, ABurstOfInputArrivesLineByLine) {
@@ -56,16 +58,12 @@ TEST(Channels, ABigBurstKeepsEveryLineRule) {
     for (int i = 0; i < 20000; i++) {
         std::string kept = "sd ";
         kept += std::to_string(i % 7);
-        if (i % 997 == 0) kept += std::string(700, 'x');  // 511 characters, then the rest
+        if (i % 997 == 0) kept += std::string(700, 'x');  // too long: dropped whole
         std::string text = kept;
         if (i % 5 == 0) text.insert(text.begin() + 1, '\0');  // dropped wherever it comes
         if (i % 3 == 0) text += "\r";                          // dropped before the line feed
-        if (kept.size() > 511) {
-            expected.push_back(kept.substr(0, 511));
-            kept = kept.substr(511);
-        }
         lines.push_back(text);
-        expected.push_back(kept);
+        if (kept.size() <= 511) expected.push_back(kept);
     }
     lines.push_back("quit");
     expected.push_back("quit");

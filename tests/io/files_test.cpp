@@ -127,11 +127,16 @@ TEST_F(FileSearch, SkipsAPlaceWhosePathDoesNotFit) {
 }
 
 TEST_F(FileSearch, ReadCommandFileHandsOverEveryRead) {
-    std::string longLine(600, 'x');
-    writeFile(current + "/commands.ini", "sd 5\n\nhash 64\n" + longLine + "\nlast");
+    // Too long by one: dropped whole, so its end never runs as a command.
+    const std::string longLine = std::string(508, 'x') + "quit";
+    const std::string fits(511, 'f');
+    writeFile(current + "/commands.ini",
+              "sd 5\n\nhash 64\n" + longLine + "\n" + fits + "\nse" + std::string("\0", 1) + "t\nlast");
+    ::testing::internal::CaptureStdout();
     readCommandFile("commands.ini");
-    EXPECT_EQ(handed, (Lines{"sd 5\n", "\n", "hash 64\n", std::string(511, 'x'), std::string(89, 'x') + "\n",
-                             "last"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error (line longer than 511 characters in commands.ini): " + std::string(64, 'x') + "...\n");
+    EXPECT_EQ(handed, (Lines{"sd 5\n", "\n", "hash 64\n", fits + "\n", "set\n", "last"}));
 
     handed.clear();
     writeFile(current + "/ended.ini", "force\n");

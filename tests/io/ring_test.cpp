@@ -61,12 +61,22 @@ TEST_F(InputTest, LogsEveryLineHandedOver) {
     EXPECT_EQ(log.text(), "> feature done=1\n< go\n< \n");
 }
 
-TEST_F(InputTest, CutsLongLinesIntoPiecesOfAtMost511) {
-    std::string line(600, 'a');
-    for (size_t i = 0; i < line.size(); i++) line[i] = char('a' + i % 26);
-    storeText(line + "\n" + std::string(511, 'z') + "\n");
-    pollInput();
-    EXPECT_EQ(receivedLines, (Lines{line.substr(0, 511), line.substr(511), std::string(511, 'z')}));
+// A line that does not fit is dropped whole: no piece of it ever runs as a
+// command, the lines around it are untouched, and one error line shows
+// its start with unprintable bytes escaped.
+TEST_F(InputTest, DropsLinesLongerThan511WholeWithOneErrorLine) {
+    const std::string tell = "ptell " + std::string(505, 'x');  // 511 characters: fits
+    const std::string junk = "ptell \x01" + std::string(504, 'y') + "quit";
+    const std::string flood(3 * inputRingSize, 'z');  // longer than the ring itself
+    ::testing::internal::CaptureStdout();
+    storeText(tell + "\n" + junk + "\nforce\n" + flood + "\ngo\n");
+    EXPECT_EQ(pollInput(), 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(receivedLines, (Lines{tell, "force", "go"}));
+    EXPECT_EQ(out, "Error (line longer than 511 characters): ptell \\x01" + std::string(57, 'y') +
+                       "...\n"
+                       "Error (line longer than 511 characters): " +
+                       std::string(64, 'z') + "...\n");
 }
 
 // Lines of 63 characters and a line feed: 1024 of them fill 64 KiB.
