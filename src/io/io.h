@@ -114,6 +114,10 @@ int useLog(const char* name);
 // Path buffers of the search; a path that does not fit is skipped.
 constexpr int pathBufferSize = 512;
 FILE* openSearchedFile(const char* name, const char* mode);
+// Opens a log file anew, or gives nullptr with errno set. Nothing but a
+// regular file is written (notRegular is set for anything else at the
+// name), and nothing there can make the opening wait.
+FILE* openLogFile(const char* name, bool& notRegular);
 // Hands every line of a searched file to the line handler.
 void readCommandFile(const char* name);
 

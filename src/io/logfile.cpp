@@ -19,9 +19,12 @@ char heldText[65536];
 
 void openLog() {
     if (!logName[0]) return;
-    logFile = fopen(logName, "w");
-    // The default log is a convenience; a file named on purpose is reported.
-    if (!logFile && strcmp(logName, defaultLogName()))
+    bool notRegular = false;
+    logFile = openLogFile(logName, notRegular);
+    // The default log is a convenience; a file named on purpose is reported,
+    // and so is anything at either name that could hold the engine up.
+    if (!logFile && notRegular) outputf("Not a regular file, not written: %s\n", logName);
+    else if (!logFile && strcmp(logName, defaultLogName()))
         outputf("Cannot write log file %s: %s\n", logName, strerror(errno));
 }
 

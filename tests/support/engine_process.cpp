@@ -80,6 +80,7 @@ static void writeFiles(const std::string& directory, const EngineOptions& option
         std::ofstream f(directory + "/" + name, std::ios::binary);
         f << contents;
     }
+    if (options.prepare) options.prepare(directory);
 }
 
 static void drain(int fd, std::string& into, bool& open) {

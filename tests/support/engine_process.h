@@ -3,6 +3,7 @@
 // behaviour is tested end to end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct EngineOptions {
     bool lastLineFeed = true;          // false: the last line arrives without its line feed
     bool outputUnread = false;         // standard output has no reader from the start
     std::vector<int> closedDescriptors;  // standard streams closed before the start
+    // Run on the working directory after the files are written, before the
+    // start: for what files cannot be (FIFOs, links, directories).
+    std::function<void(const std::string& directory)> prepare;
 };
 
 // Starts the engine, writes each line (a line feed is appended), and waits
