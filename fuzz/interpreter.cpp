@@ -18,17 +18,17 @@
 namespace {
 
 // The engine's turn as the main loop takes it, kept short and kept away
-// from every wait for input: bughouse sitting and positions without moves
-// would wait for the interface.
+// from every wait for input: bughouse sitting, positions without moves and
+// analysis at its depth limit would wait for the interface.
 void engineTurn() {
-    if (!gameInProgress || forceMode || !crazyhouseMode) return;
-    if (gameBoard.sideToMove != gameBoard.engineColor && !analyzeMode) return;
+    if (!gameInProgress || forceMode || analyzeMode || !crazyhouseMode) return;
+    if (gameBoard.sideToMove != gameBoard.engineColor) return;
     Move moves[moveListSize];
     if (legalMoves(gameBoard, moves) == 0) return;
     if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
     Move m = noMove;
     think(m);
-    if (isMove(m) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, m, 1);
+    if (isMove(m) && gameInProgress && !forceMode) playMove(gameBoard, m, 1);
 }
 
 }  // namespace
