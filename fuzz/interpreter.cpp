@@ -27,7 +27,7 @@ void engineTurn() {
     if (legalMoves(gameBoard, moves) == 0) return;
     if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
     Move m = noMove;
-    think(m);
+    think(mainSearch, m);
     if (isMove(m) && gameInProgress && !forceMode) playMove(gameBoard, m, 1);
 }
 
