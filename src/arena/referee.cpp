@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "board/bittables.h"
+#include "board/values.h"
 #include "common/flags.h"
-#include "eval/values.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 

@@ -4,7 +4,7 @@
 
 #include "board/bittables.h"
 #include "board/types.h"
-#include "eval/values.h"
+#include "board/values.h"
 
 // The attack counts are copied whole at every make and unmake; on cache-line
 // boundaries the copy never splits a line.

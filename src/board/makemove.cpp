@@ -4,7 +4,7 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
-#include "eval/values.h"
+#include "board/values.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "eval/values.h"
+#include "board/values.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "board/bittables.h"
 #include "board/board.h"
 #include "board/position.h"
-#include "eval/values.h"
-#include "io/io.h"
+#include "board/values.h"
+#include "common/clock.h"
 
 void Board::computeHashKey() {
     // Wrapping addition, not exclusive-or: the learn file holds keys made this way.

@@ -1,21 +1,12 @@
-// Piece values and the scaled placement tables, read directly by index.
+// The evaluation's parameters beside the piece values and placement tables,
+// which live with the board.
 #pragma once
 
-#include "board/types.h"
+#include "board/values.h"
 
 // The defaults, which start-up and every personality choice restore.
-constexpr int32_t defaultPieceValue[7] = {0, 100, 200, 192, 195, 390, 0};
-constexpr int32_t defaultPlacementFactor = 3;
 constexpr int32_t defaultControlFactor = 5;
 constexpr int32_t defaultKingDangerFactor = 5;
 
-// Indexed by piece type; entries 0 and 6 (empty square, king) stay 0.
-extern int32_t pieceValue[7];
-// [colour][piece type][square]; only pawns, queens and kings have entries.
-extern int32_t pieceSquareTable[2][7][64];
-
-extern int32_t placementFactor;   // "defactor"
 extern int32_t controlFactor;     // "bcfactor"
 extern int32_t kingDangerFactor;  // "nkfactor"
-
-void buildPieceSquareTables();

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/clock.h"
+
 class Board;
 
 extern FILE* logFile;
@@ -35,8 +37,7 @@ StandardOutput standardOutputMode();
 void protocolOutput(const char* text);
 void protocolOutputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Whole milliseconds of real time since the process started.
-long long nowMs();
+// The time since the turn began has reached the turn's limit.
 int timeIsUp(const Board& b);
 
 int pollInput();

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "board/bittables.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "support/board_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "board/bittables.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "movegen/movegen.h"
 #include "support/board_check.h"
 #include "support/positions.h"

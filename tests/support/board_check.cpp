@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "board/bittables.h"
-#include "eval/values.h"
+#include "board/values.h"
 
 namespace {
 

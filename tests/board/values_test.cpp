@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "eval/values.h"
+#include "board/values.h"
 #include "support/board_check.h"
 
 namespace {
