@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
         if (!strcmp(first, mode.name)) {
             startUp();
             settleLog();
+            // Interfaces send the interrupt to the engine; at the command
+            // line it is the user's way to stop a long run.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
             return mode.run(argc, argv);
         }
     }

@@ -115,7 +115,12 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     };
+    bool signalSent = options.signalNumber == 0;
     auto pump = [&](int waitMs) {
+        if (!signalSent && elapsedMs() >= options.signalAfterMs) {
+            kill(pid, options.signalNumber);
+            signalSent = true;
+        }
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         if (poll(fds, 2, waitMs) > 0) {
             if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) drain(out[0], run.out, outOpen);
@@ -168,6 +173,7 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
     if (out[0] >= 0) close(out[0]);
     close(err[0]);
     if (!run.timedOut && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    if (!run.timedOut && WIFSIGNALED(status)) run.endSignal = WTERMSIG(status);
     return run;
 }
 

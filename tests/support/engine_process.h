@@ -12,6 +12,7 @@ struct EngineRun {
     std::string err;      // everything on standard error
     int exitStatus = -1;  // -1 when the process did not exit normally
     bool timedOut = false;
+    int endSignal = 0;    // the signal that ended it, 0 if none did
     std::string directory;  // the working directory it ran in (kept for inspection)
 
     // The lines of the output, without their line feeds.
@@ -36,6 +37,8 @@ struct EngineOptions {
     // Run on the working directory after the files are written, before the
     // start: for what files cannot be (FIFOs, links, directories).
     std::function<void(const std::string& directory)> prepare;
+    int signalNumber = 0;              // sent once, signalAfterMs after the start
+    int signalAfterMs = 0;
 };
 
 // Starts the engine, writes each line (a line feed is appended), and waits
