@@ -131,3 +131,18 @@ TEST(TodaysReplies, EverythingButTheProtocolIsAComment) {
     EXPECT_GT(comments, 10) << engine.transcript;
     EXPECT_NE(engine.transcript.find("\n# Found move: "), std::string::npos) << engine.transcript;
 }
+
+TEST(TodaysReplies, TheOldProtocolKeepsItsPlainReports) {
+    EngineOptions options;
+    options.lineDelayMs = 200;  // the search and the pondering come in between
+    Lines lines = oldProtocol;
+    lines.insert(lines.end(), {"hard", "sd 6", "e2e4", "d2d4", "quit"});
+    const EngineRun run = runEngine(lines, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string out = outputFrom(run, "tellics kibitz Hello");
+    EXPECT_NE(out.find("\n\nFound move: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\nTime      : Time Alloc: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\npondering "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n#"), std::string::npos) << out;
+    EXPECT_EQ(out.find("feature "), std::string::npos) << out;
+}
