@@ -9,6 +9,10 @@ void parseCommand(const char* line);
 // feed, and the rest of the white space a formatted read skips (a carriage
 // return from a file written elsewhere among them).
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Before the engine's search of the game board: in analysis, confines its
+// root to the moves "exclude" and "include" left it, for that position only.
+struct SearchThread;
+void chooseRootMoves(SearchThread& t);
 // The engine is to make the next move of the game: a ping now is answered
 // after that move.
 int engineOnMove();

@@ -85,6 +85,8 @@ constexpr CommandWord commandWords[] = {
     {"ics", ignoreCommand},
     {"playother", playotherCommand},
     {"log", logCommand},
+    {"exclude", excludeCommand},
+    {"include", includeCommand},
 };
 
 constexpr const char* resultWord = "result";

@@ -70,6 +70,8 @@ void ratingCommand(const CommandWords&, const char*);
 void holdingCommand(const CommandWords&, const char*);
 void ptellCommand(const CommandWords&, const char*);
 void logCommand(const CommandWords&, const char*);
+void excludeCommand(const CommandWords&, const char*);
+void includeCommand(const CommandWords&, const char*);
 
 // "search modern|classic": which search plays; false for another word.
 bool setSearchKind(const char* word);

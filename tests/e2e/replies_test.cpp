@@ -81,7 +81,7 @@ TEST(TodaysReplies, UnknownCommandsAreToldFromBadMoves) {
 TEST(TodaysReplies, FeaturesSayWhatTheEngineDoesNotDo) {
     const EngineRun run = runEngine({"xboard", "protover 2", "quit"});
     const std::string features = outputFrom(run, "feature ");
-    for (const char* wanted : {" playother=1", " pause=0", " nps=0", " draw=0", " debug=1"})
+    for (const char* wanted : {" playother=1", " pause=0", " nps=0", " draw=0", " exclude=1", " debug=1"})
         EXPECT_NE(features.find(wanted), std::string::npos) << wanted << "\n" << features;
 }
 
@@ -145,4 +145,33 @@ TEST(TodaysReplies, TheOldProtocolKeepsItsPlainReports) {
     EXPECT_NE(out.find("\npondering "), std::string::npos) << out;
     EXPECT_EQ(out.find("\n#"), std::string::npos) << out;
     EXPECT_EQ(out.find("feature "), std::string::npos) << out;
+}
+
+TEST(TodaysReplies, AnalysisLeavesOutTheExcludedMoves) {
+    Lines lines = todaysProtocol;
+    lines.insert(lines.end(), {"force", "setboard 7k/8/6K1/8/8/8/8/R7[] w - - 0 1", "sd 3", "analyze",
+                               "exclude a1a8", "exclude all", "include g6f6", "include all", "exclude a1a8",
+                               "usermove a1a7", "exclude xyz", "exit", "quit"});
+    EngineOptions options;
+    options.lineDelayMs = 300;  // each analysis reaches its depth first
+    const EngineRun run = runEngine(lines, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    // The first move of each analysis's last line, in order.
+    Lines firstMoves;
+    std::stringstream out(outputFrom(run, "feature done=1"));
+    for (std::string line; std::getline(out, line);) {
+        std::stringstream words(line);
+        std::string depth, score, time, nodes, move;
+        words >> depth >> score >> time >> nodes >> move;
+        if (depth == "3" || depth == "0") firstMoves.push_back(depth == "0" ? "none" : move);
+        if (line.rfind("Illegal move: ", 0) == 0) firstMoves.push_back(line);
+    }
+    // "*" stands for any move but the mate a1a8. After the move of the game
+    // the exclusions are gone: Black's reply.
+    const Lines expected = {"a1a8", "*", "none", "g6f6", "a1a8", "*", "h8g8", "Illegal move: exclude xyz", "h8g8"};
+    ASSERT_EQ(firstMoves.size(), expected.size()) << run.out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == "*") EXPECT_NE(firstMoves[i], "a1a8") << i << "\n" << run.out;
+        else EXPECT_EQ(firstMoves[i], expected[i]) << i << "\n" << run.out;
+    }
 }
