@@ -22,17 +22,19 @@ enum class Stage : uint8_t {
 // The kinds of node, each with its sequence of stages.
 enum class NodeKind { full, frontier, quiescence, evasions };
 
+// Inline: each explicit specialization is defined once for the program,
+// whichever files include this header.
 template <NodeKind kind>
-constexpr Stage stageSequence[] = {Stage::done};
+inline constexpr Stage stageSequence[] = {Stage::done};
 template <>
-constexpr Stage stageSequence<NodeKind::full>[] = {Stage::hashMove, Stage::captures, Stage::quiets, Stage::done};
+inline constexpr Stage stageSequence<NodeKind::full>[] = {Stage::hashMove, Stage::captures, Stage::quiets, Stage::done};
 template <>
-constexpr Stage stageSequence<NodeKind::frontier>[] = {Stage::hashMove, Stage::goodCaptures, Stage::contactChecks,
+inline constexpr Stage stageSequence<NodeKind::frontier>[] = {Stage::hashMove, Stage::goodCaptures, Stage::contactChecks,
                                                        Stage::done};
 template <>
-constexpr Stage stageSequence<NodeKind::quiescence>[] = {Stage::goodCaptures, Stage::done};
+inline constexpr Stage stageSequence<NodeKind::quiescence>[] = {Stage::goodCaptures, Stage::done};
 template <>
-constexpr Stage stageSequence<NodeKind::evasions>[] = {Stage::hashMove, Stage::evasions, Stage::done};
+inline constexpr Stage stageSequence<NodeKind::evasions>[] = {Stage::hashMove, Stage::evasions, Stage::done};
 
 template <NodeKind kind>
 class MovePicker {
@@ -88,7 +90,7 @@ private:
     template <int... i>
     bool enterStageAt(std::integer_sequence<int, i...>) {
         bool entered = false;
-        ((index_ == i ? (entered = enter<stageSequence<kind>[i]>(), true) : false) || ...);
+        (void)((index_ == i ? (entered = enter<stageSequence<kind>[i]>(), true) : false) || ...);
         return entered;
     }
 
