@@ -145,7 +145,10 @@ void setOption(const char* arguments) {
             char command[commandWordSize];
             std::snprintf(command, sizeof command, "hash %lld", number);
             parseCommand(command);
-            if (!mainTable.entries) uciInfo("setoption Hash: not enough memory, the table has its first size again");
+            // The engine falls back on its first size when the memory is not there.
+            const long long madeMb = (long long)(mainTable.entries * 2 * sizeof(TableEntry)) / bytesPerMegabyte;
+            if (madeMb * 2 <= number)
+                uciInfo("setoption Hash: not enough memory for %lld MB, the table has %lld MB", number, madeMb);
         }
     } else if (!strcasecmp(name, "Search")) {
         if (!strcasecmp(value, "modern")) setSearchKind("modern");
