@@ -148,3 +148,32 @@ TEST_F(DropEvalTest, KingTermsByHand) {
         EXPECT_EQ(terms[c.term], c.count);
     }
 }
+
+// In bughouse, while the partner may still send pieces, the first rook,
+// knight and pawn of a hand may be only promised, and count less.
+TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
+    struct Case {
+        int sitting, saidGo;
+        int rooks;
+        int promised, held;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 0}, {0, 0, 2, 1, 1}, {0, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {0, 1, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sitting) + std::to_string(c.saidGo) + std::to_string(c.rooks));
+        startGame(gameBoard, true);
+        partnerSitting = c.sitting;
+        partnerSaidGo = c.saidGo;
+        gameBoard.setHoldingCount(white, rook, c.rooks);
+        int32_t terms[dropTermCount];
+        dropTerms(gameBoard, terms);
+        EXPECT_EQ(terms[promisedRook], c.promised);
+        EXPECT_EQ(terms[handRook], c.held);
+    }
+    for (const auto& [promised, held] : {std::pair{promisedRook, handRook}, {promisedKnight, handKnight},
+                                         {promisedPawn, handPawn}}) {
+        SCOPED_TRACE(dropTermName(promised));
+        EXPECT_LT(dropWeights[promised], dropWeights[held]);
+    }
+}
