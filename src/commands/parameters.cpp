@@ -9,6 +9,7 @@
 #include "io/io.h"
 #include "search/modern.h"
 #include "search/params.h"
+#include "search/threads.h"
 #include "tables/tt.h"
 #include "search/thread.h"
 
@@ -99,6 +100,7 @@ bool setSearchKind(const char* word) {
     // The two searches read the table's entries differently.
     if (kind != searchKind) {
         requestStop();
+        stopHelpers();
         mainTable.clear();
         mainModern.clearTables();
     }
@@ -108,4 +110,14 @@ bool setSearchKind(const char* word) {
 
 void searchCommand(const CommandWords& words, const char*) {
     if (!setSearchKind(words.word[1])) outputf("Error (search is modern or classic): %s\n", words.word[1]);
+}
+
+void coresCommand(const CommandWords& words, const char*) {
+    const long long n = readNumber(words.word[1]);
+    if (n < 1 || n > maxSearchThreads || !words.word[1][0]) {
+        outputf("Error (cores is 1 to %d): %s\n", maxSearchThreads, words.word[1]);
+        return;
+    }
+    setSearchThreadCount(int(n));
+    if (n > 1 && searchKind == SearchKind::classic) comment("The classic search searches on one core.\n");
 }

@@ -45,6 +45,7 @@ constexpr CommandWord commandWords[] = {
     {"tellics", tellicsCommand},
     {"rating", ratingCommand},
     {"search", searchCommand},
+    {"cores", coresCommand},
     {"sd", parameterCommand},
     {"nullreduct", parameterCommand},
     {"capext", parameterCommand},

@@ -15,6 +15,7 @@
 #include "notation/notation.h"
 #include "partner/partner.h"
 #include "search/modern.h"
+#include "search/threads.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
@@ -80,6 +81,8 @@ void resultCommand(const CommandWords& words, const char*) {
 
 void beginGame(const PositionSetup* position) {
     requestStop();
+    // No helper of a search still running may see the table cleared under it.
+    stopHelpers();
     // Set-up positions arrive in force mode and keep it.
     const int force = forceMode;
     startNewGame(gameBoard);

@@ -10,6 +10,7 @@
 #include "partner/partner.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
+#include "search/threads.h"
 
 char partnerName[commandTextSize];
 
@@ -51,6 +52,8 @@ void hashCommand(const CommandWords& words, const char*) {
     if (megabytes > LLONG_MAX / bytesPerMegabyte) bytes = LLONG_MAX;
     else if (megabytes < LLONG_MIN / bytesPerMegabyte) bytes = LLONG_MIN;
     else bytes = megabytes * bytesPerMegabyte;
+    // The helpers of a search in progress must not search the old tables.
+    stopHelpers();
     if (allocateTables(bytes) != 0) allocateTables(defaultTableBytes);
 }
 

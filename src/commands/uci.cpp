@@ -19,6 +19,7 @@
 #include "search/modern.h"
 #include "search/thread.h"
 #include "tables/tt.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void sendHandshake() {
                     uciVariantIsBughouse() ? "bughouse" : "crazyhouse");
     const long long hashMb = (long long)(mainTable.entries * 2 * sizeof(TableEntry)) / bytesPerMegabyte;
     protocolOutputf("option name Hash type spin default %lld min %d max %d\n", hashMb, minHashMb, maxHashMb);
-    protocolOutput("option name Threads type spin default 1 min 1 max 1\n");
+    protocolOutputf("option name Threads type spin default 1 min 1 max %d\n", maxSearchThreads);
     protocolOutputf("option name Search type combo default %s var modern var classic\n",
                     searchKind == SearchKind::modern ? "modern" : "classic");
     protocolOutputf("option name Ponder type check default %s\n", ponderAllowed ? "true" : "false");
@@ -155,7 +156,7 @@ void setOption(const char* arguments) {
         else if (!strcasecmp(value, "classic")) setSearchKind("classic");
         else uciInfo("setoption Search: modern or classic, not \"%.40s\"", value);
     } else if (!strcasecmp(name, "Threads")) {
-        readSpin(name, value, 1, 1, number);
+        if (readSpin(name, value, 1, maxSearchThreads, number)) setSearchThreadCount(int(number));
     } else if (!strcasecmp(name, "Ponder")) {
         readCheck(name, value, ponderAllowed);
     } else if (!strcasecmp(name, "Move Overhead")) {

@@ -76,6 +76,8 @@ void includeCommand(const CommandWords&, const char*);
 // "search modern|classic": which search plays; false for another word.
 bool setSearchKind(const char* word);
 void searchCommand(const CommandWords&, const char*);
+// "cores N": threads for the modern search, 1 to the most the engine has.
+void coresCommand(const CommandWords&, const char*);
 
 // The parameter words: the handler looks word1 up itself.
 void parameterCommand(const CommandWords&, const char*);

@@ -87,8 +87,11 @@ void replanModernTime();
 // fill the table, until input stops it.
 void modernPonder(SearchThread& t);
 // A fixed-depth search of t's board without clock, output or input (bench);
-// the nodes are those of both searches.
+// the nodes are those of both searches, the helpers' included.
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
+// A helper's search of t's board (threads.cpp): deeper and deeper, starting
+// at a depth and with a root order of its own, until its stop request.
+void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex);
 
 // Is m a move the side to move can make here (its king's safety aside)?
 // Drops, piece moves and pawn moves are checked exactly; castling and en

@@ -11,6 +11,7 @@
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
@@ -235,6 +236,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
     replanModernTime();
     TimePlan& plan = currentPlan;
+    startHelpers(t.board);
     int previous = 0;
     Move previousBest = noMove;
     double instability = 1;
@@ -283,8 +285,10 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         }
     }
 
+    stopHelpers();
     if (!isMove(move)) move = root.moves[0];
     score = rootScale(score);
+    s.nodes += helperNodes();
     publishCounts(t, s);
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
@@ -307,6 +311,7 @@ void modernPonder(SearchThread& t) {
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
     double unused = unlimitedMs;
+    startHelpers(t.board);
     int depth = 1;
     for (; depth <= modernMaxDepth && root.count > 0 && !t.stopRequested(); ++depth) {
         s.rootDepth = depth;
@@ -318,6 +323,7 @@ void modernPonder(SearchThread& t) {
             commentf("pondering %s %6d [%2d-%2d]\n", text, rootScale(best), depth, depth);
         }
     }
+    stopHelpers();
     pondering = 0;
     comment("\n");
     // Every depth done: nothing more to learn until the opponent moves.
@@ -336,14 +342,33 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
     double unused = unlimitedMs;
     int previous = 0;
+    startHelpers(t.board);
     for (int d = 1; d <= depth && root.count > 0; ++d) {
         s.rootDepth = d;
         previous = searchWithWindow(s, root, previous, d, unused);
         result.best = root.moves[0];
         result.score = rootScale(previous);
     }
-    result.nodes = s.nodes;
+    stopHelpers();
+    result.nodes = s.nodes + helperNodes();
     return result;
+}
+
+void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
+    s.reset(t);
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    if (root.count == 0) return;
+    // Other helpers start elsewhere in the list and one ply deeper every
+    // other helper, so that their trees differ from the main search's.
+    std::rotate(root.moves, root.moves + helperIndex % root.count, root.moves + root.count);
+    double unused = unlimitedMs;
+    int previous = 0;
+    for (int depth = 1 + helperIndex % 2; depth <= modernMaxDepth && !t.stopRequested(); ++depth) {
+        s.rootDepth = depth;
+        const int score = searchWithWindow(s, root, previous, depth, unused);
+        if (!t.stopRequested()) previous = score;
+    }
 }
 
 void searchRoot(SearchThread& t, Move& move, int& score) {

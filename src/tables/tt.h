@@ -3,6 +3,7 @@
 // The learn tables are made and released with them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -94,8 +95,10 @@ struct TranspositionTable {
     void write(const Board& b, int depth, int bound, int score, int staticEval, Move move);
     // Asks for b's slot to be brought into the cache before it is needed.
     void prefetch(const Board& b) const;
-    void advanceAge() { age = (age + 1) & 7; }
-    void retreatAge() { age = (age + 7) & 7; }
+    int currentAge() { return std::atomic_ref<int>(age).load(std::memory_order_relaxed); }
+    // The age changes while helper threads may read it: whole, each time.
+    void advanceAge() { std::atomic_ref<int>(age).store((age + 1) & 7, std::memory_order_relaxed); }
+    void retreatAge() { std::atomic_ref<int>(age).store((age + 7) & 7, std::memory_order_relaxed); }
 };
 
 extern TranspositionTable mainTable;

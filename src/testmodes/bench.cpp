@@ -19,6 +19,7 @@
 #include "notation/notation.h"
 #include "search/modern.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "tables/tt.h"
 #include "testmodes/arguments.h"
 
@@ -132,12 +133,21 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
 }  // namespace
 
 int runBench(int argc, char** argv) {
-    if (argc > 3) return refuseArguments("bench: unexpected argument \"%s\" (usage: korvalein bench [DEPTH])", argv[3]);
+    if (argc > 4)
+        return refuseArguments("bench: unexpected argument \"%s\" (usage: korvalein bench [DEPTH [THREADS]])",
+                               argv[4]);
     int depth = defaultBenchDepth;
-    if (argc == 3) {
+    if (argc >= 3) {
         depth = readDepthArgument(argv[2], maxBenchDepth);
         if (!depth) return refuseArguments("bench: depth must be a whole number from 1 to 20, not \"%s\"", argv[2]);
     }
+    int threads = 1;
+    if (argc == 4) {
+        threads = readDepthArgument(argv[3], maxSearchThreads);
+        if (!threads)
+            return refuseArguments("bench: threads must be a whole number from 1 to 64, not \"%s\"", argv[3]);
+    }
+    setSearchThreadCount(threads);
 
     const LineHandler savedHandler = lineHandler;
     const double savedTimeLimit = timeLimit;
@@ -149,6 +159,8 @@ int runBench(int argc, char** argv) {
     long long totalMicros = 0;
     int number = 0;
     outputf("bench: depth %d\n", depth);
+    // Threads share the table in an order the machine decides.
+    if (threads > 1) outputf("bench: %d threads, whose node counts and trees vary from run to run\n", threads);
     for (const BenchPosition& p : benchPositions) {
         ++number;
         char failed[64];

@@ -127,7 +127,7 @@ TEST(Uci, TheHandshakeComesFirstWithTheOptionsAndNothingElse) {
     for (const char* option : {
              "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse",
              "option name Hash type spin default 16 min 16 max 131072",
-             "option name Threads type spin default 1 min 1 max 1",
+             "option name Threads type spin default 1 min 1 max 64",
              "option name Search type combo default modern var modern var classic",
              "option name Ponder type check default false",
              "option name Move Overhead type spin default 30 min 0 max 5000",
@@ -162,7 +162,8 @@ TEST(Uci, OptionsAreSetOrRefusedWithAReason) {
         {"setoption name Search value fast", true},
         {"setoption name Hash value 8", true},
         {"setoption name Hash value lots", true},
-        {"setoption name Threads value 2", true},
+        {"setoption name Threads value 2", false},
+        {"setoption name Threads value 65", true},
         {"setoption name nullreduct value 9", true},
         {"setoption name Ponder value maybe", true},
         {"setoption name UCI_Variant value chess", true},

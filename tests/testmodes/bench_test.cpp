@@ -71,7 +71,8 @@ TEST(BenchMode, NodeTotalIsASignatureOfTheSearch) {
 
 TEST(BenchMode, RefusesBadDepths) {
     const std::vector<std::vector<std::string>> cases = {
-        {"bench", "0"}, {"bench", "21"}, {"bench", "x"}, {"bench", "5x"}, {"bench", "-3"}, {"bench", "5", "6"},
+        {"bench", "0"}, {"bench", "21"}, {"bench", "x"}, {"bench", "5x"}, {"bench", "-3"}, {"bench", "5", "0"},
+        {"bench", "5", "65"}, {"bench", "5", "2", "1"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

@@ -1,0 +1,27 @@
+// Search on several cores: the main search has helpers that search the same
+// root on boards of their own, sharing only the transposition table, each
+// at depths of its own so that they do not all do the same work. Only the
+// main search reads input, decides the time, prints and plays; the helpers
+// fill the table it reads.
+#pragma once
+
+#include "board/board.h"
+
+// Threads a search may use, the main one included (the bench's refusal names it).
+constexpr int maxSearchThreads = 64;
+
+// The threads the modern search uses (1 after start-up: "cores N").
+int searchThreadCount();
+// Makes the helpers for n threads in all (1 to maxSearchThreads); any
+// helper search is stopped first. False for a count out of range.
+bool setSearchThreadCount(int n);
+
+// The helpers start on the position (the main search's root) and search it
+// until stopHelpers; they never stop by themselves before their last depth.
+void startHelpers(const Board& root);
+// Stops the helpers' searches and waits until every helper is idle.
+void stopHelpers();
+// Nodes the helpers searched in their last search; asked once they are idle.
+unsigned long long helperNodes();
+// Stops and ends every helper thread (at exit).
+void endSearchThreads();
