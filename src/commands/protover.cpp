@@ -59,8 +59,7 @@ double readSeconds(const char* text) {
 void printFeatures() {
     outputf("feature myname=\"Korvalein %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 usermove=1 "
             "sigint=0 sigterm=0 san=0 colors=1 analyze=1 memory=1 reuse=1 playother=1 draw=0 pause=0 nps=0 "
-            "smp=1 setscore=0 highlight=0 exclude=1 debug=1
-",
+            "smp=1 setscore=0 highlight=0 exclude=1 debug=1\n",
             versionLabel);
     printParameterOptions();
     outputf("feature option=\"learn -check %d\"\n", learningOn ? 1 : 0);
