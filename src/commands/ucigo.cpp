@@ -32,8 +32,8 @@ uint64_t nodeBudget = 0;
 // often than the budget's size so that it ends near it.
 constexpr int budgetChecksPerSearch = 16;
 constexpr int minimumPollInterval = 64;
-// The longest the engine thinks about one move by the clock when its own
-// allocation would think longer: what is left minus the overhead.
+// A clock or a move time that the overhead would use up entirely still
+// leaves the search this much.
 constexpr int minimumClockMs = 1;
 
 // The classic search's iteration i hands 4 (i - 1) - 4 quarter plies to the
@@ -75,7 +75,7 @@ int hashPermill() {
     return permill > 1000 ? 1000 : int(permill);
 }
 
-// The root's line in pvTable[1], in UCI's coordinates.
+// An info line of t's root line, in UCI's coordinates.
 void reportProgress(const SearchThread& t, int score) {
     const long long elapsed = nowMs() - t.root.startMs;
     const uint64_t nodes = nodesSearched();
@@ -98,9 +98,10 @@ void reportProgress(const SearchThread& t, int score) {
     }
     int depth = pliesOfIteration(fromTable ? t.root.iteration - 1 : t.root.lineIteration);
     if (depth < 1) depth = 1;
+    const int selective = std::max(t.counters.selectiveDepth, depth);
     protocolOutputf("info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d%s%s\n", depth,
-                    t.counters.selectiveDepth > depth ? t.counters.selectiveDepth : depth, scoreText, (unsigned long long)nodes,
-                    (unsigned long long)nps, elapsed, hashPermill(), used ? " pv" : "", line);
+                    selective, scoreText, (unsigned long long)nodes, (unsigned long long)nps, elapsed, hashPermill(),
+                    used ? " pv" : "", line);
 }
 
 // The reply the line predicts after the best move, when it is legal there.
