@@ -69,7 +69,7 @@ void ArenaGame::setUpOpening() {
             const Color c = board.sideToMove;
             const RecordedMove entry{b, c, (board.ply + bs.plyOffset + 1) / 2, sanText(board, m), options.baseMs,
                                      handsText(board)};
-            bs.openingMoves.emplace_back(m, entry.san);
+            bs.openingMoves.push_back({m, entry.san, holdingText(board)});
             playArenaMove(board, m, bughouse() ? &boards[1 - b].board : nullptr);
             record.moves.push_back(entry);
         }

@@ -59,9 +59,31 @@ void ArenaGame::sendOpening(Seat& seat) {
     EngineProcess& e = seat.engine;
     const BoardState& bs = boards[seat.plan.board];
     e.send("force");
-    if (plan.opening->fromFen) e.send("setboard " + plan.opening->fen);
-    for (const auto& [m, san] : bs.openingMoves) sendMove(seat, m, san);
-    if (bughouse()) e.send("holding " + holdingText(bs.board));
+    const std::string hands = holdingText(bs.board);
+    if (e.features.setboard) {
+        // The position alone: some engines keep their hands wrong through
+        // captures made in force mode.
+        e.send("setboard " + fenText(bs.board, (bs.board.ply + bs.plyOffset - 1) / 2 + 1));
+        if (bughouse() && hands != "[] []") e.send("holding " + hands);
+        seat.forced = bs.board.sideToMove != seat.plan.color;
+        return;
+    }
+    // Without setboard the moves are played out. A bughouse engine hears of
+    // its board's hands by "holding" when they change, as in play: before a
+    // drop of a piece from the other board, after the drop, and at the end.
+    std::string told = "[] []";
+    auto tell = [&](const std::string& hands) {
+        if (!bughouse() || hands == told) return;
+        e.send("holding " + hands);
+        told = hands;
+    };
+    for (size_t i = 0; i < bs.openingMoves.size(); ++i) {
+        const BoardState::OpeningMove& o = bs.openingMoves[i];
+        if (isDrop(o.move)) tell(o.holdingBefore);
+        sendMove(seat, o.move, o.san);
+        if (isDrop(o.move) && i + 1 < bs.openingMoves.size()) tell(bs.openingMoves[i + 1].holdingBefore);
+    }
+    tell(hands);
     seat.forced = bs.board.sideToMove != seat.plan.color;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "arena/engine.h"
@@ -40,7 +39,12 @@ struct BoardState {
     long long turnStartMs = 0;
     int seatOf[2] = {-1, -1};
     int plyOffset = 0;  // plies before the first of the board's history, from a FEN
-    std::vector<std::pair<Move, std::string>> openingMoves;  // with their SAN
+    struct OpeningMove {
+        Move move;
+        std::string san;
+        std::string holdingBefore;  // the hands as "holding" sends them, before the move
+    };
+    std::vector<OpeningMove> openingMoves;
 };
 
 class ArenaGame {

@@ -23,8 +23,10 @@ struct Opening {
 // Reads the openings file: "" or one line naming the file and line at fault.
 // Blank lines and lines from '#' are skipped. A line is a FEN (its hands as
 // a bracketed suffix) or moves from the start position; in bughouse also
-// "A: MOVES | B: MOVES", where one list alone starts both boards. The
-// referee must be set up for the variant first.
+// "A: MOVES | B: MOVES", where one list alone starts both boards. Board B's
+// moves are played after all of board A's, so they may drop what board A's
+// captures passed across, but not the other way round. The referee must be
+// set up for the variant first.
 std::string readOpenings(const std::string& path, Variant variant, std::vector<Opening>& openings);
 
 // The opening of each pair of games in the order they are played: the

@@ -44,6 +44,11 @@ std::string holdingText(const Board& b);
 // letters: "[PPNq]".
 std::string handsText(const Board& b);
 
+// The position as a FEN that "setboard" reads: the hands as a bracketed
+// suffix, "~" after a promoted piece, the given move number, the
+// half-move clock 0 (no rule of the variant uses it).
+std::string fenText(const Board& b, int fullMove);
+
 // How often the position on the board has stood there with the same side
 // to move, this time included.
 int repetitionCount(const Board& b);

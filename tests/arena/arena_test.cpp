@@ -293,6 +293,33 @@ TEST(Arena, OpeningsStartTheGamesInTheSeedsOrder) {
     EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 4);
 }
 
+// An engine with setboard gets the position after the opening; the other
+// gets the moves. In bughouse the hands go by "holding" only when they are
+// not empty: here board B's drop leaves them empty.
+TEST(Arena, EnginesWithSetboardGetThePosition) {
+    const std::string openings = openingsFile("A: e4 d5 exd5 | B: e4 P@d5\n");
+    const std::string withSetboard = "sh " + scriptPath + " -v2 -setboard";
+    const ArenaRun run = runArena({"-games", "1", "-tc", "0.3", "-openings", openings, "-engine", withSetboard, "-name",
+                                   "wa", "-engine", withSetboard, "-name", "bb", "-engine", scripted({}), "-name", "ba",
+                                   "-engine", withSetboard, "-name", "wb"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto wa = received(run, "A-white-wa");
+    const int force = indexOf(wa, "force");
+    ASSERT_LT(force + 1, int(wa.size()));
+    EXPECT_EQ(wa[size_t(force) + 1], "setboard rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR[] b KQkq - 0 2");
+    EXPECT_EQ(received(run, "B-black-bb").at(size_t(indexOf(received(run, "B-black-bb"), "force")) + 1),
+              "setboard rnbqkbnr/pppppppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq - 0 2");
+    // Without setboard: the moves in force mode, the hands before the drop.
+    const auto ba = received(run, "A-black-ba");
+    EXPECT_EQ(std::vector<std::string>(ba.begin() + indexOf(ba, "force") + 1, ba.begin() + indexOf(ba, "force") + 4),
+              (std::vector<std::string>{"usermove e2e4", "usermove d7d5", "usermove e4d5"}));
+    for (const auto& seat : {"A-white-wa", "A-black-ba", "B-white-wb", "B-black-bb"})
+        EXPECT_FALSE(anyLineContains(received(run, seat), "holding")) << seat;
+    std::string end;
+    int status = 0;
+    EXPECT_EQ(recordMoves(run.directory + "/game-0001.bpgn", 'B', end, status), "e4 P@d5");
+}
+
 // The scripted engine has no setboard feature, so a FEN cannot reach it.
 TEST(Arena, FenOpeningsNeedSetboard) {
     const std::string openings =

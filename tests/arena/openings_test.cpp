@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "arena/openings.h"
+#include "arena/options.h"
+#include "movegen/movegen.h"
+#include "notation/notation.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -90,5 +93,43 @@ TEST(Openings, OrderUsesEachOpeningOnceARoundAndRepeatsWithTheSeed) {
         std::vector<int> seen(order.begin() + 50 * round, order.begin() + 50 * (round + 1));
         std::sort(seen.begin(), seen.end());
         for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[size_t(i)], i);
+    }
+}
+
+// The FEN that engines with setboard get reads back to the same position:
+// hands, promoted pieces, castling rights, the en-passant square.
+TEST(Openings, FenOfAPositionReadsBackTheSame) {
+    setUpReferee(Variant::crazyhouse);
+    const char* lines[] = {
+        "e2e4 e7e5 g1f3 b8c6",                                    // both sides can castle
+        "e2e4 d7d5 e4d5 d8d5 b1c3 d5a5 P@e4 P@e3",                // hands and drops
+        "e2e4 a7a6 e4e5 d7d5",                                    // en passant on d6
+        "g2g4 h7h5 g4h5 g8f6 h5h6 f6g8 h6g7 h8h7 g7f8q",          // a promoted queen
+        "e2e4 e7e5 e1e2 e8e7",                                    // no castling left
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        Board played, read;
+        startArenaBoard(played);
+        startArenaBoard(read);
+        const std::vector<std::string> moves = wordsOf(line);
+        for (const std::string& text : moves) {
+            const Move m = textToMove(played, text.c_str());
+            ASSERT_TRUE(isLegalMove(played, m)) << text;
+            playArenaMove(played, m, nullptr);
+        }
+        const std::string fen = fenText(played, 5);
+        const std::vector<std::string> fields = wordsOf(fen);
+        ASSERT_EQ(fields.size(), 6u) << fen;
+        const char* fieldTexts[6];
+        for (size_t i = 0; i < 6; ++i) fieldTexts[i] = fields[i].c_str();
+        PositionSetup setup;
+        ASSERT_EQ(readFen(fieldTexts, 6, setup), nullptr) << fen;
+        setUpPosition(read, setup);
+        EXPECT_EQ(fenText(read, 5), fen);
+        EXPECT_EQ(read.hashKey, played.hashKey) << fen;
+        if (moves.size() == 9) {
+            EXPECT_NE(fen.find("Q~"), std::string::npos) << fen;
+        }
     }
 }

@@ -4,14 +4,20 @@
 # "go" and with each move of its opponent, and it takes its arguments in
 # order:
 #   -v2         (first only) answer "protover 2" with ping, usermove and done
+#   -setboard   (next) offer setboard too
 #   WORD        a move: sent as "move WORD", and the turn is over
 #   'A LINE'    an argument with a blank goes out as it is; the turn goes on
 #   wait:TEXT   the turn pauses until a line containing TEXT has arrived
 #   exit        the process ends with status 3
 # With no arguments left it stays silent.
 v2=
+setboard=
 if [ "$1" = "-v2" ]; then
     v2=1
+    shift
+fi
+if [ "$1" = "-setboard" ]; then
+    setboard=" setboard=1"
     shift
 fi
 : > received.txt
@@ -22,13 +28,14 @@ while IFS= read -r line; do
     case "$line" in
     "protover "*)
         if [ -n "$v2" ]; then
-            echo 'feature ping=1 usermove=1 myname="scripted" variants="bughouse,crazyhouse" done=1'
+            echo "feature ping=1 usermove=1$setboard myname=\"scripted\" variants=\"bughouse,crazyhouse\" done=1"
         fi ;;
     "ping "*) echo "pong ${line#ping }" ;;
     quit) exit 0 ;;
     go | "usermove "*) turn=1 ;;
     xboard | accepted* | rejected* | new | variant* | partner* | level* | easy | hard | time* | otim* | \
-        force | holding* | ptell* | result* | name* | post | nopost | computer | random | white | black) ;;
+        force | holding* | ptell* | result* | name* | post | nopost | computer | random | white | black | \
+        setboard*) ;;
     *)
         if [ -n "$v2" ]; then
             echo "Error (unknown command): $line"
