@@ -11,7 +11,7 @@ void parseCommand(const char* line);
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 // Before the engine's search of the game board: in analysis, confines its
 // root to the moves "exclude" and "include" left it, for that position only.
-struct SearchThread;
+class SearchThread;
 void chooseRootMoves(SearchThread& t);
 // The engine is to make the next move of the game: a ping now is answered
 // after that move.
