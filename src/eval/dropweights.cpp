@@ -52,3 +52,4 @@ const std::array<int32_t, dropTermCount> dropWeights = {
     267,  // waiterDropChecks
     -1056,  // moverInCheck
 };
+static_assert(dropTermCount == 48, "the table lists every term");

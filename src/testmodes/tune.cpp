@@ -260,6 +260,8 @@ bool writeWeights(const char* path, const TuneWeights& w, size_t positions, int 
     for (int t = 0; t < dropTermCount; ++t)
         std::fprintf(out, "    %ld,  // %s\n", std::lround(w[t]), dropTermName(t));
     std::fprintf(out, "};\n");
+    // A table written for other terms must not build.
+    std::fprintf(out, "static_assert(dropTermCount == %d, \"the table lists every term\");\n", int(dropTermCount));
     return std::fclose(out) == 0;
 }
 

@@ -99,6 +99,8 @@ TEST(Tune, WritesTheWeightsTable) {
     EXPECT_NE(table.find("const std::array<int32_t, dropTermCount> dropWeights = {"), std::string::npos);
     for (int t = 0; t < dropTermCount; ++t) EXPECT_NE(table.find(std::string("  // ") + dropTermName(t) + "\n"), std::string::npos);
     EXPECT_NE(table.find("quiet positions of 2 games"), std::string::npos);
+    // A table left behind by a change of the terms stops the build.
+    EXPECT_NE(table.find("static_assert(dropTermCount == " + std::to_string(dropTermCount) + ","), std::string::npos);
 }
 
 TEST(Tune, RefusesWrongArguments) {
