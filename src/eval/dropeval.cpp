@@ -175,7 +175,8 @@ Bitboard mobilityTerms(const Board& b, Color c, int sign, Sink& sink) {
         int squares = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
-            const Bitboard reach = pieceAttacks(c, t, s, reachIn(occupancy, s));
+            // Only the sliders need the line lookups.
+            const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
             squares += countBits(reach & ~own);
             if (reach & zone) reaching |= squareBit(s);
         }
