@@ -69,8 +69,9 @@ bool leavesTheSession(const std::string& line) {
     const std::string word(p, end);
     // quit and exit end the process; hash and memory could ask for more
     // memory than the fuzzer allows; a personality file could be any file
-    // of the run's directory, the corpus included.
-    for (const char* banned : {"quit", "exit", "hash", "memory", "personality"})
+    // of the run's directory, the corpus included, and a log file named by
+    // log any file the fuzzer may write over.
+    for (const char* banned : {"quit", "exit", "hash", "memory", "personality", "log"})
         if (strcasecmp(word.c_str(), banned) == 0) return true;
     return false;
 }
