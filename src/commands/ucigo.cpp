@@ -59,8 +59,24 @@ uint64_t nodesSearched() {
     return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces;
 }
 
-void checkNodeBudget() {
-    if (nodeBudget && nodesSearched() >= nodeBudget) stopSearch = 1;
+// A long iteration still says every second how far the search has come.
+constexpr long long progressIntervalMs = 1000;
+long long lastInfoMs = 0;
+
+int hashPermill();
+
+// Each poll of the search: the node budget, and the figures of a search
+// that has said nothing for a while.
+void searchDuties() {
+    const uint64_t nodes = nodesSearched();
+    if (nodeBudget && nodes >= nodeBudget) stopSearch = 1;
+    const long long now = nowMs();
+    if (now - lastInfoMs < progressIntervalMs) return;
+    lastInfoMs = now;
+    const long long elapsed = now - mainSearch.root.startMs;
+    const uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
+    protocolOutputf("info nodes %llu nps %llu time %lld hashfull %d\n", (unsigned long long)nodes,
+                    (unsigned long long)nps, elapsed, hashPermill());
 }
 
 void writeScore(int score, char* text, size_t size) {
@@ -77,7 +93,8 @@ int hashPermill() {
 
 // An info line of t's root line, in UCI's coordinates.
 void reportProgress(const SearchThread& t, int score) {
-    const long long elapsed = nowMs() - t.root.startMs;
+    lastInfoMs = nowMs();
+    const long long elapsed = lastInfoMs - t.root.startMs;
     const uint64_t nodes = nodesSearched();
     const uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
     char scoreText[24];
@@ -297,7 +314,8 @@ void runGo(const GoRequest& go) {
         protocolOutputf("info depth 0 score %s\n", t.board.inCheck(us) ? "mate 0" : "cp 0");
     } else {
         progressReport = reportProgress;
-        searchPollDuty = checkNodeBudget;
+        lastInfoMs = nowMs();
+        searchPollDuty = searchDuties;
         searchRoot(t, best, score);
         progressReport = nullptr;
         searchPollDuty = nullptr;
