@@ -1,7 +1,6 @@
-// The game-record reader on arbitrary files: board A's moves read to the
-// end and played into a game, as the test modes do.
+// The game-record reader on arbitrary files: the record replayed to its
+// end, one board or two, as the test modes do.
 #include <cstdio>
-#include <cstring>
 
 #include "board/board.h"
 #include "common/flags.h"
@@ -14,14 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file) return 0;
     startNewGame(gameBoard);
-    gameBoard.useCrazyhouseRules();
-    crazyhouseMode = 1;
+    RecordReplay replay = startReplay(file);
     GameText text;
     // Each call consumes at least one byte, so the loop ends with the file.
-    for (size_t moves = 0; moves <= size; ++moves) {
-        if (readGameMove(file, 'A', text) != 0 || !strcmp(text, gameOverText)) break;
-        if (!isMove(playGameFileMove(text))) break;
-    }
+    for (size_t moves = 0; moves <= size; ++moves)
+        if (nextBoardAMove(replay, text) != replayPlayed) break;
     fclose(file);
     return 0;
 }

@@ -29,6 +29,23 @@ int readGameMove(FILE* file, char board, GameText& text);
 // error naming it, and no stream.
 FILE* openGameFile(const char* mode, const char* name);
 
-// Plays a move text from the file into the game board: the move, or noMove
-// after a line that says why it was not played.
-Move playGameFileMove(const char* text);
+// A record replayed into the game board. A bughouse record (a Variant tag
+// that says so, or any board-B move) is replayed on both boards in the
+// record's order, under the bughouse rules, so that each capture reaches the
+// capturer's partner's hand; any other record is board A alone under the
+// crazyhouse rules.
+struct RecordReplay {
+    FILE* file;
+    bool bughouse;
+};
+RecordReplay startReplay(FILE* file);
+// What nextBoardAMove found.
+constexpr int replayPlayed = 0;     // a board-A move, played: its text
+constexpr int replayOver = 1;       // a result: the game ends there
+constexpr int replayEnded = 2;      // the end of the file
+constexpr int replayRefused = 3;    // a move that does not replay: its line is out
+constexpr int replayTooLong = 4;    // more moves than a game holds: the rest is left out
+// Plays the record on to its next board-A move, board-B moves on the way.
+int nextBoardAMove(RecordReplay& replay, GameText& text);
+// The exit status of a mode whose record did not replay to its end.
+constexpr int refusedRecordStatus = 2;

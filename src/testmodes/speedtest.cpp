@@ -25,22 +25,20 @@ Move storedMoves[storedMovesSize];
 // Keeps the measured work from being optimised away.
 volatile int sink;
 
-int loadGame(FILE* file) {
-    int n = 0;
+// Loads the record's board-A moves; false when one of its moves did not replay.
+bool loadGame(FILE* file, int& n) {
+    n = 0;
     GameText text;
+    RecordReplay replay = startReplay(file);
     for (;;) {
-        if (readGameMove(file, 'A', text) < 0) {
-            output("  EOF \n\n");
-            break;
-        }
-        if (!std::strcmp(text, gameOverText)) break;
-        if (gameBoard.toMove() == white) outputf("%d.", gameBoard.ply / 2 + 1);
-        const Move m = playGameFileMove(text);
-        if (!isMove(m)) break;
-        storedMoves[n++] = m;
+        const int found = nextBoardAMove(replay, text);
+        if (found == replayEnded) output("  EOF \n\n");
+        if (found == replayRefused) return false;
+        if (found != replayPlayed) return true;
+        storedMoves[n++] = gameBoard.moveHistory[gameBoard.ply - 1];
+        if (gameBoard.toMove() == black) outputf("%d.", (gameBoard.ply - 1) / 2 + 1);
         outputf("%s ", text);
     }
-    return n;
 }
 
 // Back to the start and forward to the end, visiting the position after
@@ -76,7 +74,8 @@ int runSpeedTest(int argc, char** argv) {
     }
     FILE* file = openGameFile(argv[1], argv[2]);
     if (!file) return 1;
-    const int n = loadGame(file);
+    int n = 0;
+    const bool whole = loadGame(file, n);
     std::fclose(file);
 
     output("\n\n Game stored, starting makeUnmake speed test ... \n");
@@ -107,5 +106,5 @@ int runSpeedTest(int argc, char** argv) {
     });
     outputf("%lld MoveGen at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "MoveGen");
-    return 0;
+    return whole ? 0 : refusedRecordStatus;
 }

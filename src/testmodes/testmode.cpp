@@ -74,15 +74,20 @@ int runTestMode(int argc, char** argv) {
     const LineHandler savedHandler = lineHandler;
     lineHandler = ignoreLine;
     GameText text;
+    RecordReplay replay = startReplay(file);
+    int status = 0;
     for (;;) {
         if (gameBoard.toMove() == white) outputf("%d.", gameBoard.ply / 2 + 1);
-        if (readGameMove(file, 'A', text) < 0) {
+        const int found = nextBoardAMove(replay, text);
+        if (found == replayEnded) {
             output("  EOF \n\n");
             break;
         }
-        const bool over = !std::strcmp(text, gameOverText);
-        if (!over && !isMove(playGameFileMove(text))) break;
-        if (over || isCheckmate(gameBoard)) {
+        if (found == replayRefused || found == replayTooLong) {
+            if (found == replayRefused) status = refusedRecordStatus;
+            break;
+        }
+        if (found == replayOver || isCheckmate(gameBoard)) {
             printStatistics();
             break;
         }
@@ -95,5 +100,5 @@ int runTestMode(int argc, char** argv) {
     lineHandler = savedHandler;
     // The searches' polls started the input thread.
     stopInputThread();
-    return 0;
+    return status;
 }

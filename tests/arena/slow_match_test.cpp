@@ -79,16 +79,15 @@ TEST(ArenaMatch, TwoBughouseGamesOfKorvalein) {
             EXPECT_TRUE(isCheckmate(boards[last]));
         }
 
-        // The test mode replays board A; it keeps crazyhouse hands, so a drop
-        // of a piece that came from board B is where it has to stop.
+        // The test mode replays both boards, so every drop on board A finds
+        // its piece, whichever board it was taken on, to the record's result.
         EngineOptions options;
         options.args = {"test", record, "999", "WHITE"};
         options.timeoutMs = 30000;
         const EngineRun replay = runEngine({}, options);
         EXPECT_EQ(replay.exitStatus, 0);
-        const size_t stop = replay.out.find("Illegal move in file: ");
-        const bool whole = replay.out.find("Searches overall") != std::string::npos;
-        EXPECT_TRUE(whole || (stop != std::string::npos && replay.out[stop + 23] == '@')) << replay.out;
+        EXPECT_EQ(replay.out.find("Illegal move in file: "), std::string::npos) << replay.out;
+        EXPECT_NE(replay.out.find("Searches overall"), std::string::npos) << replay.out;
     }
 }
 

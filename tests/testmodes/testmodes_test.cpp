@@ -163,6 +163,7 @@ TEST(TestMode, EndsOfTheReplay) {
         int suggestions;
         bool statistics;
         const char* err;
+        int status = 0;
     };
     const Case cases[] = {
         {"unlettered.bpgn", "", {}, "1.  EOF \n\n", 0, false, ""},
@@ -170,7 +171,13 @@ TEST(TestMode, EndsOfTheReplay) {
         // The mate itself is not searched; the result line comes from the game.
         {"mate.bpgn", "", {}, "4.1-0 {White Mates}\n\n\n Searches overall: ", 6, true, ""},
         {"stalemate.bpgn", "", {"10", "BLACK"}, "10.Qe6 \n\nNo legal move: nothing to suggest\n\n", 0, true, ""},
-        {"illegal.bpgn", "1A. e4 1a. e5 2A. Ke3 1-0\n", {"0", "WHITE"}, "2.Illegal move in file: Ke3\n", 0, false, ""},
+        {"illegal.bpgn", "1A. e4 1a. e5 2A. Ke3 1-0\n", {"0", "WHITE"}, "2.\nIllegal move in file: 2A. Ke3\n", 0, false,
+         "", 2},
+        // Black's pawn on board A is the one white took on board B.
+        {"from_b.bpgn", "1A. e4 1B. e4 1a. d5 1b. d5 2B. exd5 2A. Nc3 2a. P@e6 3A. Nf3 1-0\n", {"0", "WHITE"},
+         "2.Nc3 P@e6 3.Nf3 \n\n Searches overall", 0, true, ""},
+        {"illegal_b.bpgn", "1A. e4 1B. d4 1a. e5 1b. d5 2A. Nf3 2B. Ke3 2a. Nc6 1-0\n", {"0", "WHITE"},
+         "2.Nf3 \nIllegal move in file: 2B. Ke3\n", 0, false, "", 2},
         {"long.bpgn", longGame, {"0", "WHITE"}, "Ng1 \nGame too long: only its first 999 moves are used\n", 0, false,
          ""},
     };
@@ -182,7 +189,7 @@ TEST(TestMode, EndsOfTheReplay) {
         args.insert(args.end(), c.position.begin(), c.position.end());
         const EngineRun run = runMode(args, files);
         ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.exitStatus, c.status);
         EXPECT_EQ(run.err, c.err);
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
         EXPECT_EQ(count(run.out, "Korvalein suggests:"), c.suggestions);
@@ -197,11 +204,12 @@ TEST(SpeedTest, CountsTheOperationsOfTheMovesLoaded) {
         std::string contents;
         const char* shows;
         int moves;
+        int status = 0;
     };
     const Case cases[] = {
         {"two_boards.bpgn", "", "20.Qb3 B@e6 \n\n Game stored, starting makeUnmake speed test ... \n", 40},
         // The timings run on the moves before the one that failed.
-        {"illegal.bpgn", "1A. e4 1a. e5 2A. Ke3 2a. Nc6\n", "1.e4 e5 2.Illegal move in file: Ke3\n\n\n Game stored", 2},
+        {"illegal.bpgn", "1A. e4 1a. e5 2A. Ke3 2a. Nc6\n", "1.e4 e5 \nIllegal move in file: 2A. Ke3\n\n\n Game stored", 2, 2},
         // No moves: nothing to divide by.
         {"unlettered.bpgn", "", "  EOF \n\n\n\n Game stored", 0},
     };
@@ -210,7 +218,7 @@ TEST(SpeedTest, CountsTheOperationsOfTheMovesLoaded) {
         std::vector<std::pair<std::string, std::string>> files;
         if (!c.contents.empty()) files.push_back({c.name, c.contents});
         const EngineRun run = runMode({"speedtest", c.contents.empty() ? gamePath(c.name) : c.name}, files);
-        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        ASSERT_EQ(run.exitStatus, c.status) << run.err;
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
         const std::string n = std::to_string(10000 * c.moves), twice = std::to_string(20000 * c.moves);
         const std::string rate = " at (\\d+ %s per second\\. |a rate too fast to measure\\. )\n";
