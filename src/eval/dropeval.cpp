@@ -162,6 +162,7 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(fileOpen, sign * open);
 }
 
+// By piece type; the entries of the types a loop skips are never read.
 constexpr DropTerm mobilityTerm[7] = {tempo, tempo, mobilityRook, mobilityKnight, mobilityBishop, mobilityQueen, tempo};
 
 // Mobility of c's pieces; returns which of them reach the enemy king's zone.
@@ -201,6 +202,7 @@ void threatTerms(const Board& b, const AttackSets& at, Color c, bool mover, int 
 
 template <class Sink>
 void collect(const Board& b, Sink& sink) {
+    // By piece type, pawn to queen; entries 0 and 6 are never read.
     constexpr DropTerm onBoard[7] = {tempo, boardPawn, boardRook, boardKnight, boardBishop, boardQueen, tempo};
     constexpr DropTerm inHand[7] = {tempo, handPawn, handRook, handKnight, handBishop, handQueen, tempo};
     // Only while pieces may still arrive from the partner's board.
