@@ -73,7 +73,11 @@ void resultCommand(const CommandWords& words, const char*) {
     if (crazyhouseMode && learningOn) {
         // A draw or an unfinished game teaches nothing.
         const int reward = learningReward(words.word[1]);
-        if (reward != 0) learnFromGame(gameBoard, reward);
+        if (reward != 0) {
+            learnFromGame(gameBoard, reward);
+            // Each game is kept at once: a signal or a crash later loses none.
+            writeLearnFile();
+        }
     }
     endWaiting();
     gameInProgress = 0;

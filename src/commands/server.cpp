@@ -22,8 +22,10 @@ constexpr char bell = 7;
 }  // namespace
 
 void learnCommand(const CommandWords&, const char*) {
+    // Already on, the tables hold what this session learned: reading the
+    // file again would put the file's older contents over it.
+    if (!learningOn) readLearnFile();
     learningOn = 1;
-    readLearnFile();
     comment("Learning is on.\n");
 }
 

@@ -12,6 +12,9 @@ void startNewGame(Board& b);
 
 int playMove(Board& b, Move m, int announce);
 int takeBack(Board& b);
+// Teaches the learn table the game on the board, a decided one, with the
+// reward of its result, walking it back to its start.
+void learnFromGame(Board& b, int reward);
 void giveMove(Move m);
 void printResult(int code);
 // Counts the moves played into the game and taken back, so that news about

@@ -2,20 +2,33 @@
 // the positions after the engine's moves, kept in the learn file between runs.
 #pragma once
 
+#include <cstdint>
+
+#include "board/types.h"
+
 class Board;
 
 // Loads the learn file into the learn tables, creating it (from the tables)
-// first when there is none. A file that cannot be read, or is no regular
-// file, gets a one-line message and leaves the tables as they were.
+// first when there is none. A file that cannot be read, is no regular file
+// or is not a learn file's size gets a one-line message and leaves the
+// tables as they were; such a file is never written over.
 void readLearnFile();
-// Writes both learn tables to the learn file. The new file replaces the old
-// one only once it is complete on disk; a failure gets a one-line message
-// and leaves the old file as it was.
+// Writes both learn tables to the learn file, merged with what other engines
+// in the same directory wrote into it meanwhile. The new file replaces the
+// old one only once it is complete on disk; a failure gets a one-line
+// message and leaves the old file as it was.
 void writeLearnFile();
 // The learned value of the board's position, 0 when it has none or when
 // learning is off or the game is bughouse.
 int learnProbe(const Board& b);
-// Walks the game on the board back to its start and gives every position
-// that followed an engine move, up to the ply where the engine first saw the
-// game tip, a shrinking share of the reward; then fades all learned values.
-void learnFromGame(Board& b, int reward);
+
+// A position of a finished game as the walk back from its end meets it.
+struct GamePosition {
+    uint64_t key;
+    int ply;
+    Color sideToMove;
+};
+// Gives every position (latest first) that followed an engine move, up to
+// the ply where the engine first saw the game tip, a shrinking share of the
+// reward; then fades all learned values.
+void learnPositions(const GamePosition* positions, int count, Color engineColor, int finalPly, int reward);

@@ -2,6 +2,7 @@
 // "learn", filled by a decided game, written at the end and read by the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,24 +74,23 @@ TEST(LearnFile, ALearnedGameSurvivesQuitAndIsReadBack) {
     EXPECT_TRUE(third.file(learnFile) == file);
 }
 
+// A disk that fills up after a megabyte: the game's write and the one at
+// "quit" fail aloud, and the old file stays as it was, with nothing beside it.
 TEST(LearnFile, AFailedWriteKeepsTheOldFile) {
     const std::string old(learnFileSize, '\0');
     EngineOptions options;
     options.files = {{learnFile, old}};
-    options.closeInput = false;
-    EngineSession engine(options);
-    for (const std::string& line : wonGame) engine.send(line);
-    std::string line;
-    ASSERT_TRUE(engine.waitForPrefix("Learning is on.", line, 5000));
-    // Something else stands where the new file would be written.
-    std::filesystem::create_directories(engine.directory + "/kv-4b.Brisk08.bin.new/inside");
-    engine.send("quit");
-    ASSERT_TRUE(engine.waitForPrefix("Cannot write", line, 5000)) << engine.transcript;
-    EXPECT_EQ(line, "Cannot write learn file kv-4b.Brisk08.bin.new: File exists");
-    EXPECT_EQ(engine.finish(), 0);
-    EngineRun kept;
-    kept.directory = engine.directory;
-    EXPECT_TRUE(kept.file(learnFile) == old);
+    options.fileSizeLimit = 1 << 20;
+    const EngineRun run = runEngine(wonGame, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string failure = "Cannot write learn file kv-4b.Brisk08.bin: File too large\n";
+    EXPECT_EQ(run.afterStartUp(), "Learning is on.\n \n" + failure + failure);
+    EXPECT_TRUE(run.file(learnFile) == old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run.directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{learnFile, "kv-4b.Brisk08.txt"}));
 }
 
 // A learn file that is there but cannot be read is never replaced by what

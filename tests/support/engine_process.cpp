@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,12 @@ static pid_t spawnEngine(const std::string& directory, const EngineOptions& opti
     // The test ignores SIGPIPE for itself; the engine starts as an
     // interface would start it, with the signal's default action.
     signal(SIGPIPE, SIG_DFL);
+    if (options.fileSizeLimit > 0) {
+        // Writes past the limit fail as on a full disk instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     unsetenv("DB_DIRECTORY");
     setenv("HOME", directory.c_str(), 1);

@@ -34,6 +34,7 @@ struct EngineOptions {
     bool lastLineFeed = true;          // false: the last line arrives without its line feed
     bool outputUnread = false;         // standard output has no reader from the start
     std::vector<int> closedDescriptors;  // standard streams closed before the start
+    long fileSizeLimit = 0;            // bytes a file may grow to, as on a disk that fills up (0: none)
     // Run on the working directory after the files are written, before the
     // start: for what files cannot be (FIFOs, links, directories).
     std::function<void(const std::string& directory)> prepare;

@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "common/flags.h"
+#include "game/game.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
@@ -263,35 +264,25 @@ TEST_F(LearnTest, FileRoundTripInLittleEndianLayout) {
     EXPECT_EQ(learnSlot(0x777766665555FFFFull, black).keyMiddle, 0x66665555u);
 }
 
-TEST_F(LearnTest, FileOfAnotherSizeIsReadAsFarAsItGoes) {
-    // Entries 0 to 4 whole (index 2's White entry the last), 7 bytes of the sixth.
-    std::string bytes(5 * 16 + 7, '\0');
-    for (int k = 0; k < 6; ++k) bytes[k * 16 + 2] = char(10 + k);
+// A file of another size (garbage, a file cut short, something else under
+// the name) is neither read nor written over, with one line saying so.
+TEST_F(LearnTest, FileOfAnotherSizeIsRefused) {
     struct Case {
         const char* name;
-        std::string contents;
-        int lastWhole;  // file entries read, counting from 0
+        size_t size;
     };
-    std::string longer(learnFileSize + 100, '\0');
-    for (size_t k = 0; k < longer.size() / 16; ++k) longer[k * 16 + 2] = 7;
-    const Case cases[] = {
-        {"empty", "", -1},
-        {"ends inside an entry", bytes, 4},
-        {"longer than the tables", longer, 2 * learnEntries - 1},
-    };
+    const Case cases[] = {{"empty", 0}, {"garbage of 100 bytes", 100}, {"one byte short", learnFileSize - 1},
+                          {"one byte long", learnFileSize + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (TableEntry* table : learnTable)
-            for (int i = 0; i < learnEntries; ++i) table[i].score = -1;
-        writeWhole(learnFile, c.contents);
-        EXPECT_EQ(read(), "");
-        for (int k = 0; k < 2 * learnEntries; ++k) {
-            const int expected = k > c.lastWhole ? -1 : uint8_t(c.contents[k * 16 + 2]);
-            if (learnTable[k & 1][k >> 1].score != expected) {
-                ADD_FAILURE() << "file entry " << k << " has " << learnTable[k & 1][k >> 1].score;
-                break;
-            }
-        }
+        const std::string contents(c.size, '\x07');
+        writeWhole(learnFile, contents);
+        plant(0x1234000000000000ull, white, 77);
+        EXPECT_EQ(read(), "Learn file kv-4b.Brisk08.bin is " + std::to_string(c.size) + " bytes, not 4194304: not read\n");
+        EXPECT_EQ(learnSlot(0x1234000000000000ull, white).score, 77);
+        EXPECT_EQ(write(), "");
+        EXPECT_EQ(write(), "");
+        EXPECT_TRUE(readWhole(learnFile) == contents);
     }
 }
 
@@ -323,12 +314,6 @@ TEST_F(LearnTest, FailedWriteKeepsTheOldFile) {
     writeWhole(learnFile, old);
     plant(0x1234000000000000ull, white, 77);
 
-    // Another thing where the new file would go.
-    std::filesystem::create_directories("kv-4b.Brisk08.bin.new/inside");
-    EXPECT_EQ(write(), "Cannot write learn file kv-4b.Brisk08.bin.new: File exists\n");
-    EXPECT_EQ(readWhole(learnFile), old);
-    std::filesystem::remove_all("kv-4b.Brisk08.bin.new");
-
     // A disk that fills up after a megabyte.
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -339,14 +324,17 @@ TEST_F(LearnTest, FailedWriteKeepsTheOldFile) {
     const std::string message = write();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(message, "Cannot write learn file kv-4b.Brisk08.bin.new: File too large\n");
+    EXPECT_EQ(message, "Cannot write learn file kv-4b.Brisk08.bin: File too large\n");
     EXPECT_EQ(readWhole(learnFile), old);
-    EXPECT_FALSE(std::filesystem::exists("kv-4b.Brisk08.bin.new"));
+    // The new file went, and with it every trace of the attempt.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) entries += entry.exists();
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(LearnTest, WritingThroughALinkKeepsTheLink) {
     std::filesystem::create_directory("store");
-    writeWhole("store/kept.bin", "old");
+    writeWhole("store/kept.bin", std::string(learnFileSize, '\0'));
     std::filesystem::permissions("store/kept.bin", std::filesystem::perms(0640));
     std::filesystem::create_symlink("store/kept.bin", learnFile);
     plant(0x1234000000000000ull, white, 77);
