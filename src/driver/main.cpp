@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     if (!isatty(0)) setStandardOutput(StandardOutput::Held);
     startUp();
     quitOnInputEnd = 1;
+    quitOnTerminationSignals();
     runCommandLine(argc, argv);
     settleLog();
     lineHandler = takeFirstLine;

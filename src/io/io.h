@@ -89,6 +89,9 @@ extern PollDuty searchPollDuty;
 // Set in engine mode: when standard input has ended for good, the pending
 // lines are handed over and then "quit", so a closed pipe ends the engine.
 extern int quitOnInputEnd;
+// In engine mode SIGTERM and SIGHUP end the engine the same way: the next
+// poll hands over "quit".
+void quitOnTerminationSignals();
 
 // Where every command line goes: input lines, the settings and personality
 // files, the command line. The start-up points it at the command

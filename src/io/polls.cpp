@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -26,8 +28,31 @@ static void handOver(const char* line) {
     lineHandler(line);
 }
 
+// The signal that asked the engine to end, 0 until one came.
+static volatile sig_atomic_t terminationSignal = 0;
+
+static void noteTermination(int signal) { terminationSignal = signal; }
+
+void quitOnTerminationSignals() {
+    struct sigaction action = {};
+    action.sa_handler = noteTermination;
+    sigemptyset(&action.sa_mask);
+    // A second signal meets the default action, so that an engine held
+    // where no poll comes (a write to a reader that never reads) still ends.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 // The body common to every poll; returns 1 when it handed over a line.
 static int pollOnce() {
+    // Asked to end, the engine ends as on "quit", at once: what it learned
+    // is written and it exits cleanly, whatever input is still waiting.
+    if (terminationSignal && !quitHandedOver) {
+        quitHandedOver = true;
+        handOver("quit");
+        return 1;
+    }
     if (timeIsUp(gameBoard)) requestStop();
     if (searchPollDuty) searchPollDuty();
     if (analyzeMode && gameInProgress && analysisStatus) analysisStatus();

@@ -1,6 +1,7 @@
 // Learning through the real binary: the learn file is made by the first
 // "learn", filled by a decided game, written at the end and read by the next run.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,14 @@ constexpr const char* created = "Created empty learn file.\n\nLearning is on.\n"
 const std::vector<std::string> wonGame = {"learn", "variant crazyhouse", "force", "e2e4",
                                           "e7e5", "g1f3", "b8c6", "result 0-1"};
 
+// The position key after the moves from the start.
+uint64_t keyAfter(const char* moves) {
+    initEngineTables();
+    startGame(gameBoard);
+    EXPECT_EQ(playLegalMoves(gameBoard, moves), "");
+    return gameBoard.hashKey;
+}
+
 int scoreAt(const std::string& file, int index, Color side) {
     const size_t at = size_t(index) * 32 + size_t(side) * 16 + 2;
     return int16_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8);
@@ -44,11 +53,8 @@ TEST(LearnFile, FirstLearnCreatesAnEmptyFile) {
 }
 
 TEST(LearnFile, ALearnedGameSurvivesQuitAndIsReadBack) {
-    initEngineTables();
-    startGame(gameBoard);
-    const uint64_t start = gameBoard.hashKey;
-    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5"), "");
-    const uint64_t afterTwo = gameBoard.hashKey;
+    const uint64_t start = keyAfter("");
+    const uint64_t afterTwo = keyAfter("e2e4 e7e5");
 
     const EngineRun first = runEngine(wonGame);
     EXPECT_EQ(first.exitStatus, 0);
@@ -113,3 +119,126 @@ TEST(LearnFile, AnUnreadableFileIsNotWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits until the engine has handled every line sent before: its answer to
+// a line it cannot take follows them.
+void settle(EngineSession& engine) {
+    engine.send("settled?");
+    std::string line;
+    ASSERT_TRUE(engine.waitForPrefix("Illegal move: settled?", line, 10000)) << engine.transcript;
+}
+
+std::string fileIn(const std::string& directory) {
+    EngineRun where;
+    where.directory = directory;
+    return where.file(learnFile);
+}
+
+}  // namespace
+
+// "learn" again, by hand or from a personality file at every new game,
+// keeps what the session learned: the file ends as with "learn" once.
+TEST(LearnFile, LearnAgainKeepsWhatWasLearned) {
+    std::vector<std::string> once = wonGame;
+    once.insert(once.end(), wonGame.begin() + 1, wonGame.end());
+    const EngineRun reference = runEngine(once);
+    ASSERT_EQ(reference.exitStatus, 0);
+    const std::string learned = reference.file(learnFile);
+    ASSERT_EQ(learned.size(), learnFileSize);
+
+    const std::vector<std::string> twice = [] {
+        std::vector<std::string> lines = wonGame;
+        lines.insert(lines.end(), wonGame.begin(), wonGame.end());
+        return lines;
+    }();
+    EngineOptions personality;
+    personality.files = {{"p.txt", "learn\n"}};
+    std::vector<std::string> perGame = {"personality p.txt"};
+    for (int game = 0; game < 2; ++game) perGame.insert(perGame.end(), wonGame.begin() + 1, wonGame.end());
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        EngineOptions options;
+    };
+    const Case cases[] = {{"learn twice", twice, {}}, {"learn in a personality file", perGame, personality}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun run = runEngine(c.lines, c.options);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(run.file(learnFile) == learned);
+    }
+}
+
+// Every learned game is on disk at once: a kill -9 right after it loses nothing.
+TEST(LearnFile, EachGameIsKeptAtOnce) {
+    EngineOptions options;
+    options.closeInput = false;
+    EngineSession engine(options);
+    for (const std::string& line : wonGame) engine.send(line);
+    settle(engine);
+    engine.sendSignal(SIGKILL);
+    EXPECT_EQ(engine.waitForExit(5000), -1);
+    const EngineRun reference = runEngine(wonGame);
+    EXPECT_TRUE(fileIn(engine.directory) == reference.file(learnFile));
+}
+
+// SIGTERM and SIGHUP end the engine as "quit" does, thinking or waiting: the
+// learn file is written and the exit is clean and prompt.
+TEST(LearnFile, TerminationSignalsEndTheEngineCleanly) {
+    struct Case {
+        const char* name;
+        int signal;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"SIGTERM while thinking", SIGTERM, {"learn", "variant crazyhouse", "time 100000", "otim 100000", "go"}},
+        {"SIGHUP while waiting", SIGHUP, {"learn", "variant crazyhouse", "force", "e2e4"}},
+        {"SIGTERM while pondering", SIGTERM, {"learn", "variant crazyhouse", "time 100000", "otim 100000", "e2e4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.closeInput = false;
+        EngineSession engine(options);
+        for (const std::string& line : c.lines) engine.send(line);
+        settle(engine);
+        // Whatever input has not been read yet waits behind the signal.
+        std::filesystem::remove(engine.directory + "/" + learnFile);
+        engine.sendSignal(c.signal);
+        EXPECT_EQ(engine.waitForExit(3000), 0);
+        EXPECT_EQ(fileIn(engine.directory).size(), learnFileSize);
+    }
+}
+
+// Two engines learning in one directory: each write merges what the other
+// wrote since, so the file ends with both games.
+TEST(LearnFile, TwoEnginesInOneDirectoryKeepBothGames) {
+    const uint64_t start = keyAfter("");
+    const uint64_t first = keyAfter("e2e4 e7e5");
+    const uint64_t second = keyAfter("d2d4 d7d5");
+
+    EngineOptions options;
+    options.closeInput = false;
+    EngineSession a(options);
+    options.directory = a.directory;
+    EngineSession b(options);
+    a.send("learn");
+    settle(a);
+    b.send("learn");
+    settle(b);
+    for (const std::string& line : wonGame) a.send(line);
+    settle(a);
+    for (const char* line : {"variant crazyhouse", "force", "d2d4", "d7d5", "c1f4", "c8f5", "result 0-1"})
+        b.send(line);
+    settle(b);
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+    const std::string file = fileIn(a.directory);
+    ASSERT_EQ(file.size(), learnFileSize);
+    EXPECT_EQ(scoreAt(file, int(first & 131071), white), 119);
+    EXPECT_EQ(scoreAt(file, int(second & 131071), white), 119);
+    // The start position was in both games: both shares add up.
+    EXPECT_EQ(scoreAt(file, int(start & 131071), white), 120);
+}

@@ -99,10 +99,11 @@ static void drain(int fd, std::string& into, bool& open) {
 
 EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& options) {
     EngineRun run;
-    run.directory = makeTempDirectory();
+    run.directory = options.directory.empty() ? makeTempDirectory() : options.directory;
     writeFiles(run.directory, options);
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) return run;
+    // Close-on-exec, so that an engine started later holds no end of these.
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return run;
     signal(SIGPIPE, SIG_IGN);
     bool outOpen = true, errOpen = true;
     if (options.outputUnread) {
@@ -185,10 +186,11 @@ EngineRun runEngine(const std::vector<std::string>& lines, const EngineOptions& 
 }
 
 EngineSession::EngineSession(const EngineOptions& options) {
-    directory = makeTempDirectory();
+    directory = options.directory.empty() ? makeTempDirectory() : options.directory;
     writeFiles(directory, options);
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) return;
+    // Close-on-exec, so that an engine started later holds no end of these.
+    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
     signal(SIGPIPE, SIG_IGN);
     pid = spawnEngine(directory, options, in, out, err);
     close(in[0]);
@@ -264,6 +266,22 @@ int EngineSession::finish(int timeoutMs) {
         close(inFd);
         inFd = -1;
     }
+    const int status = waitForExit(timeoutMs);
+    if (status == -2) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        return -1;
+    }
+    return status;
+}
+
+void EngineSession::sendSignal(int signal) {
+    if (pid > 0) kill(pid, signal);
+}
+
+int EngineSession::waitForExit(int timeoutMs) {
+    if (pid <= 0) return -1;
     auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {
@@ -272,12 +290,7 @@ int EngineSession::finish(int timeoutMs) {
         }
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            pid = -1;
-            return -1;
-        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return -2;
     }
     pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -40,6 +40,7 @@ struct EngineOptions {
     std::function<void(const std::string& directory)> prepare;
     int signalNumber = 0;              // sent once, signalAfterMs after the start
     int signalAfterMs = 0;
+    std::string directory;             // run in this directory rather than a fresh one
 };
 
 // Starts the engine, writes each line (a line feed is appended), and waits
@@ -67,6 +68,11 @@ public:
     bool waitForPrefix(const std::string& prefix, std::string& line, int timeoutMs);
     // Closes standard input and waits for the exit: the status, or -1.
     int finish(int timeoutMs = 5000);
+    // Sends the engine a signal.
+    void sendSignal(int signal);
+    // Waits for the exit without closing standard input: the status, -1
+    // when it ended otherwise, -2 when it had not ended in time.
+    int waitForExit(int timeoutMs);
 
     std::string directory;
     std::string transcript;  // every line read so far
