@@ -76,6 +76,7 @@ constexpr CommandWord commandWords[] = {
     {"ping", pingCommand},
     {"usermove", usermoveCommand},
     {"setboard", setboardCommand},
+    {"edit", editCommand},
     {"st", stCommand},
     {"memory", hashCommand},
     {"option", optionCommand},
@@ -103,6 +104,7 @@ void parseCommand(const char* line) {
     if (!line) return;
     CommandWords words;
     splitWords(line, words);
+    if (editLine(words)) return;
     for (const CommandWord& command : commandWords) {
         if (matches(command, words.word[0])) {
             command.handler(words, line);

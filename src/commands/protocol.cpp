@@ -91,6 +91,7 @@ void beginGame(const PositionSetup* position) {
     const int force = forceMode;
     startNewGame(gameBoard);
     forgetHandReports();
+    forgetEditedPosition();
     forgetPartnerTalk();
     if (position) {
         setUpPosition(gameBoard, *position);

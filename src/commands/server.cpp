@@ -68,7 +68,9 @@ void ratingCommand(const CommandWords& words, const char*) {
 }
 
 void holdingCommand(const CommandWords& words, const char*) {
-    if (crazyhouseMode) return;
+    // Crazyhouse keeps its own hands, except for a position just edited,
+    // which says nothing about them.
+    if (crazyhouseMode && !editedPositionUnmoved()) return;
     // "[PN] [q]" and "[PN][q]" read the same.
     char text[2 * commandTextSize];
     snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);

@@ -57,6 +57,15 @@ void optionCommand(const CommandWords&, const char*);
 void postCommand(const CommandWords&, const char*);
 void nopostCommand(const CommandWords&, const char*);
 void statusCommand(const CommandWords&, const char*);
+// The old protocol's position editing: "edit" starts it; while it lasts,
+// editLine takes the editing lines ("#", "c", placements, ".") and returns
+// false for any other line.
+void editCommand(const CommandWords&, const char*);
+bool editLine(const CommandWords& words);
+// An edited position is on the board and no move has been played from it:
+// crazyhouse takes its hands from "holding" then.
+bool editedPositionUnmoved();
+void forgetEditedPosition();
 void playotherCommand(const CommandWords&, const char*);
 // A first word that is neither a command nor shaped like a move.
 void unknownCommand(const CommandWords&, const char*);
