@@ -62,6 +62,10 @@ uint64_t nodesSearched() {
 // A long iteration still says every second how far the search has come.
 constexpr long long progressIntervalMs = 1000;
 long long lastInfoMs = 0;
+// The final report repeats the last line when the search found nothing
+// since: the repeat is left out.
+uint64_t lastLineNodes = 0;
+int lastLineDepth = 0;
 
 int hashPermill();
 
@@ -115,6 +119,9 @@ void reportProgress(const SearchThread& t, int score) {
     }
     int depth = pliesOfIteration(fromTable ? t.root.iteration - 1 : t.root.lineIteration);
     if (depth < 1) depth = 1;
+    if (nodes == lastLineNodes && depth == lastLineDepth) return;
+    lastLineNodes = nodes;
+    lastLineDepth = depth;
     const int selective = std::max(t.counters.selectiveDepth, depth);
     protocolOutputf("info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d%s%s\n", depth,
                     selective, scoreText, (unsigned long long)nodes, (unsigned long long)nps, elapsed, hashPermill(),
@@ -315,6 +322,8 @@ void runGo(const GoRequest& go) {
     } else {
         progressReport = reportProgress;
         lastInfoMs = nowMs();
+        lastLineNodes = 0;
+        lastLineDepth = 0;
         searchPollDuty = searchDuties;
         searchRoot(t, best, score);
         progressReport = nullptr;

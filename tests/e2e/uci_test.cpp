@@ -228,6 +228,7 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
         const char* go;
         const char* lastInfoHas;  // in the last info line with a score
         long long maxNodes;       // 0: any
+        bool bughouse = false;
     };
     const Case cases[] = {
         {"position startpos moves e2e4 e7e5", "go wtime 3000 btime 3000 winc 100 binc 100", " score ", 0},
@@ -237,12 +238,15 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
         {"position startpos moves e2e4 d7d5 e4d5 d8d5", "go nodes 20000", " score ", 40000},
         {"position fen 4k3/8/4K3/8/8/8/8/8[R] w - - 0 1", "go mate 1", " score mate 1 ", 0},
         {"position startpos", "go searchmoves b1c3 g1f3 depth 3", " pv ", 0},
+        // Bughouse: the captured queen went to the partner's board.
+        {"position startpos moves e2e4 d7d5 e4d5 d8d5 b1c3 d5a5", "go wtime 2000 btime 2000", " score ", 0, true},
     };
     UciSession uci;
     for (const char* search : {"modern", "classic"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(search) + ": " + c.go);
             uci.send(std::string("setoption name Search value ") + search);
+            uci.send(std::string("setoption name UCI_Variant value ") + (c.bughouse ? "bughouse" : "crazyhouse"));
             // Each on empty tables, so that nothing an earlier case found decides.
             uci.send("ucinewgame");
             uci.send(c.position);
