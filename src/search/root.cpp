@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long a sitting engine past its deepest iteration waits for input.
+constexpr int sittingPauseMs = 250;
+
 // A root move that falls this far below the old second best is a surprise.
 constexpr int dropMargin = 80;
 // The second best is mated within two moves: only the best move matters.
@@ -173,6 +176,9 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     for (root.iteration = firstIteration;; ++root.iteration) {
         const int iteration = root.iteration;
         if (iteration >= maxIteration && !engineSitting) break;
+        // Past the deepest iteration a sitting engine only repeats itself: it
+        // waits for what ends the sit instead of spinning.
+        if (iteration > maxIteration && engineSitting && !pondering) waitForInputFor(sittingPauseMs);
         root.moveIndex = 0;
         if (crazyhouseMode && score <= noStandPatScore && iteration > 5 && !timeIsFixed()) timeLimit *= 2;
         const bool atDepthLimit = depthLimitReached(iteration);
