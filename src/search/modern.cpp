@@ -75,6 +75,31 @@ void sortByScore(Move* moves, int* scores, int n) {
     }
 }
 
+// Quiet moves that check or land next to the enemy king come first: in drop
+// chess that is where games are won, and late-move pruning must not lose them.
+constexpr int checkBonus = 6000;
+constexpr int kingZoneBonus = 1500;
+
+// Does the quiet move m check directly (a discovered check aside)?
+bool checksDirectly(const Board& b, Move m, Bitboard enemyKing) {
+    const Square to = toSquare(m);
+    const PieceType p = promotionOf(m) != noPiece ? promotionOf(m) : movedPiece(m);
+    if (p == pawn) return (pawnAttacks[b.sideToMove][to] & enemyKing) != 0;
+    if (p == king) return false;
+    if (p == knight) return (knightAttacks[to] & enemyKing) != 0;
+    // The slider's own square is empty after the move; from a drop it was already.
+    return (b.attacksFrom(p, to) & enemyKing) != 0;
+}
+
+int quietOrderScore(const Board& b, const QuietHistory& history, Move m) {
+    const Color side = b.sideToMove;
+    const Square enemyKing = b.kingSquare[otherColor(side)];
+    int score = history[side][historyIndex(m)][toSquare(m)];
+    if (checksDirectly(b, m, squareBit(enemyKing))) score += checkBonus;
+    else if (kingZone[enemyKing][otherColor(side)] & squareBit(toSquare(m))) score += kingZoneBonus;
+    return score;
+}
+
 // The stages of the move picker, in the order they are tried.
 enum class Stage { hashMove, captures, killers, counterMove, quiets, badCaptures, evasions, done };
 
@@ -147,11 +172,8 @@ public:
                     quietStart_ = count_;
                     const int n = genQuietMoves(b_, clearedHistory(), list_ + quietStart_);
                     quietEnd_ = quietStart_ + n;
-                    const auto& h = s_.history[b_.sideToMove];
-                    for (int i = quietStart_; i < quietEnd_; ++i) {
-                        const Move m = list_[i];
-                        scores_[i] = h[historyIndex(m)][toSquare(m)];
-                    }
+                    for (int i = quietStart_; i < quietEnd_; ++i)
+                        scores_[i] = quietOrderScore(b_, s_.history, list_[i]);
                     quietIndex_ = quietStart_;
                 }
                 while (quietIndex_ < quietEnd_) {
