@@ -6,23 +6,23 @@
 void runCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (argv[i][0] != '-') continue;
+        // A command that does not fit is left out whole, as a long input
+        // line is: a part of it could be another command.
         char line[lineBufferSize];
-        size_t length = strlen(argv[i] + 1);
-        if (length > size_t(maxLineLength)) {
-            outputf("Command line too long, not used: -%.40s...\n", argv[i] + 1);
-            continue;
+        size_t length = 0;
+        bool tooLong = false;
+        for (int j = i; j < argc && (j == i || argv[j][0] != '-') && !tooLong; j++) {
+            const char* word = j == i ? argv[j] + 1 : argv[j];
+            const size_t size = strlen(word);
+            const size_t blank = j == i ? 0 : 1;
+            tooLong = length + blank + size > size_t(maxLineLength);
+            if (tooLong) break;
+            if (blank) line[length++] = ' ';
+            memcpy(line + length, word, size);
+            length += size;
         }
-        memcpy(line, argv[i] + 1, length + 1);
-        for (int j = i + 1; j < argc && argv[j][0] != '-'; j++) {
-            size_t word = strlen(argv[j]);
-            if (length + 1 + word > size_t(maxLineLength)) {
-                outputf("Command line too long, words left out after: -%.40s\n", argv[i] + 1);
-                break;
-            }
-            line[length] = ' ';
-            memcpy(line + length + 1, argv[j], word + 1);
-            length += 1 + word;
-        }
-        lineHandler(line);
+        line[length] = 0;
+        if (tooLong) reportLongLine(length > 0 ? line : argv[i] + 1, maxLineLength, "the command line");
+        else lineHandler(line);
     }
 }

@@ -52,10 +52,11 @@ TEST(CommandLine, ALineMustFitItsBuffer) {
     EXPECT_EQ(walk({"-a", fits, "-b"}), (Lines{"a " + fits, "b"}));
     EXPECT_EQ(log.text(), "");
 
-    // One more character: the word is left out, and so is every later one.
+    // One more character: the whole command is left out, since a part of it
+    // could be a different command, with one line; the next one runs.
     std::string tooLong(510, 'v');
-    EXPECT_EQ(walk({"-a", "1", tooLong, "2", "-b"}), (Lines{"a 1", "b"}));
-    EXPECT_NE(log.text().find("Command line too long"), std::string::npos);
+    EXPECT_EQ(walk({"-a", "1", tooLong, "2", "-b"}), (Lines{"b"}));
+    EXPECT_EQ(log.text(), "> Error (line longer than 511 characters in the command line): a 1...\n");
 
     EXPECT_EQ(walk({"-" + std::string(600, 'c'), "-b"}), Lines{"b"});
 }
