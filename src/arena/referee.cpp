@@ -59,7 +59,7 @@ PieceType playArenaMove(Board& b, Move m, Board* partnerBoard) {
     b.makeMove(m);
     if (t != noPiece && partnerBoard) {
         b.setHoldingCount(mover, t, b.holdingCount(mover, t) - 1);
-        partnerBoard->addToHoldings(otherColor(mover), t, 1);
+        partnerBoard->addToHoldings(otherColor(mover), t, UpdateKey::yes);
     }
     return t;
 }

@@ -35,6 +35,10 @@ struct Lifted {
     Sliders sliders;
 };
 
+// Whether a piece primitive changes the position key and the attack counts.
+enum class UpdateKey : bool { no, yes };
+enum class UpdateAttacks : bool { no, yes };
+
 class Board;
 using MakeHandler = int (*)(Board&, Move);
 using UnmakeHandler = void (*)(Board&);
@@ -109,17 +113,20 @@ public:
     int unblockableCheck() const;
     void countAttacksFromScratch();
 
-    // Key updates and piece primitives (board/primitives.h).
+    // Key updates and piece primitives (board/primitives.h). Make brings the
+    // key and the attack counts up to date with the pieces; unmake puts the
+    // pieces back alone and restores both from the undo record.
     void toggleSquareKey(Color c, PieceType t, Square s);
     void toggleHoldingKey(Color c, PieceType t);
     void toggleNextHoldingKey(Color c, PieceType t);
     void toggleCastleKey(Color c, int side);
     void toggleEpKey(Square s);
-    Bitboard placePiece(Color c, PieceType t, Square s, int k, int a, UndoRecord* saveCounts = nullptr);
-    Bitboard removePiece(Color c, PieceType t, Square s, int k, int a);
+    Bitboard placePiece(Color c, PieceType t, Square s, UpdateKey k, UpdateAttacks a, UndoRecord* saveCounts = nullptr);
+    Bitboard removePiece(Color c, PieceType t, Square s, UpdateKey k, UpdateAttacks a);
     Bitboard replacePiece(Color capturedColor, PieceType capturedType, Color capturerColor,
-                          PieceType capturerType, Square s, int k, int a);
-    void movePiece(Color c, PieceType t, Square from, Square to, int k, int a, UndoRecord* saveCounts = nullptr);
+                          PieceType capturerType, Square s, UpdateKey k, UpdateAttacks a);
+    void movePiece(Color c, PieceType t, Square from, Square to, UpdateKey k, UpdateAttacks a,
+                   UndoRecord* saveCounts = nullptr);
     // removePiece on from and replacePiece on to in one, keys and counts included.
     void capturePiece(Color c, PieceType t, Square from, Square to, PieceType captured, UndoRecord* saveCounts);
     int makeMove(Move m) { return makeHandler(*this, m); }
@@ -134,7 +141,7 @@ public:
     // rest of a new game is game/'s startNewGame.
     void newGame();
     int setHoldingCount(Color c, PieceType t, int count);  // -1: count outside 0..maxHandCount, nothing changed
-    void addToHoldings(Color c, PieceType t, int keyFlag);
+    void addToHoldings(Color c, PieceType t, UpdateKey k);
     void setClock(Color c, int ms) { clockMs[c] = ms; }
     int clock(Color c) const { return clockMs[c]; }
     void startTurnClock();

@@ -24,13 +24,13 @@ void finishSpecialMove(Board& b, Move m) {
     const Square f = fromSquare(m), t = toSquare(m);
     const PieceType q = promotionOf(m);
     if (q != noPiece) {
-        const Bitboard before = b.removePiece(s, pawn, t, 1, 1);
-        b.newlyAttacked[b.ply + 1] = b.placePiece(s, q, t, 1, 1) & ~before;
+        const Bitboard before = b.removePiece(s, pawn, t, UpdateKey::yes, UpdateAttacks::yes);
+        b.newlyAttacked[b.ply + 1] = b.placePiece(s, q, t, UpdateKey::yes, UpdateAttacks::yes) & ~before;
         if constexpr (crazyhouse) b.promotedBits |= bitMask[t];
     } else if (t == f + 16) {
-        b.movePiece(s, rook, f + 24, f + 8, 1, 1);
+        b.movePiece(s, rook, f + 24, f + 8, UpdateKey::yes, UpdateAttacks::yes);
     } else {
-        b.movePiece(s, rook, f - 32, f - 8, 1, 1);
+        b.movePiece(s, rook, f - 32, f - 8, UpdateKey::yes, UpdateAttacks::yes);
     }
 }
 
@@ -72,7 +72,7 @@ int makeWithRules(Board& b, Move m) {
         b.toggleNextHoldingKey(s, p);
         b.hashKey ^= epKey[b.epSquare] ^ epKey[noEpSquare];
         b.epSquare = noEpSquare;
-        b.newlyAttacked[n + 1] = b.placePiece(s, p, t, 1, 1, &u);
+        b.newlyAttacked[n + 1] = b.placePiece(s, p, t, UpdateKey::yes, UpdateAttacks::yes, &u);
         b.ply = n + 1;
         return n + 1;
     }
@@ -121,12 +121,12 @@ int makeWithRules(Board& b, Move m) {
     // them. En passant, the pawn that made the double step first steps onto
     // the square it passed, so that the capture takes it like any other piece.
     if (enPassant) {
-        b.movePiece(o, pawn, s == white ? t - 1 : t + 1, t, 1, 1, &u);
+        b.movePiece(o, pawn, s == white ? t - 1 : t + 1, t, UpdateKey::yes, UpdateAttacks::yes, &u);
         b.capturePiece(s, p, f, t, captured, nullptr);
     } else if (captured != noPiece) {
         b.capturePiece(s, p, f, t, captured, &u);
     } else {
-        b.movePiece(s, p, f, t, 1, 1, &u);
+        b.movePiece(s, p, f, t, UpdateKey::yes, UpdateAttacks::yes, &u);
     }
     if (promotionOf(m) != noPiece || isCastling(m)) finishSpecialMove<crazyhouse>(b, m);
     b.ply = n + 1;
@@ -143,13 +143,13 @@ void unmakeSpecialSteps(Board& b, Move m) {
     const PieceType q = promotionOf(m);
     if (isCastling(m)) {
         if (t == f + 16)
-            b.movePiece(s, rook, f + 8, f + 24, 0, 0);
+            b.movePiece(s, rook, f + 8, f + 24, UpdateKey::no, UpdateAttacks::no);
         else
-            b.movePiece(s, rook, f - 8, f - 32, 0, 0);
+            b.movePiece(s, rook, f - 8, f - 32, UpdateKey::no, UpdateAttacks::no);
     }
     if (q != noPiece) {
-        b.removePiece(s, q, t, 0, 0);
-        b.placePiece(s, pawn, t, 0, 0);
+        b.removePiece(s, q, t, UpdateKey::no, UpdateAttacks::no);
+        b.placePiece(s, pawn, t, UpdateKey::no, UpdateAttacks::no);
         if constexpr (crazyhouse) b.promotedBits &= ~bitMask[t];
     }
     if constexpr (crazyhouse) {
@@ -179,7 +179,7 @@ void unmakeWithRules(Board& b) {
     b.hashKey = u.savedKey;
 
     if (f == dropSquare) {
-        b.removePiece(s, p, t, 0, 0);
+        b.removePiece(s, p, t, UpdateKey::no, UpdateAttacks::no);
         b.holdings[s][p] += 1;
         b.materialSum += whiteSign(s) * pieceValue[p];
         return;
@@ -190,11 +190,11 @@ void unmakeWithRules(Board& b) {
 
     const PieceType captured = u.captured;
     if (captured == noPiece) {
-        b.movePiece(s, p, t, f, 0, 0);
+        b.movePiece(s, p, t, f, UpdateKey::no, UpdateAttacks::no);
         return;
     }
-    b.replacePiece(s, p, o, captured, t, 0, 0);
-    b.placePiece(s, p, f, 0, 0);
+    b.replacePiece(s, p, o, captured, t, UpdateKey::no, UpdateAttacks::no);
+    b.placePiece(s, p, f, UpdateKey::no, UpdateAttacks::no);
     if constexpr (crazyhouse) {
         if (u.capturedWasPromoted) {
             b.holdings[s][pawn] -= 1;
@@ -204,7 +204,8 @@ void unmakeWithRules(Board& b) {
         }
     }
     // The captured pawn went back onto the square it had passed; it belongs behind it.
-    if (captured == pawn && b.epSquare == t) b.movePiece(o, pawn, t, s == white ? t - 1 : t + 1, 0, 0);
+    if (captured == pawn && b.epSquare == t)
+        b.movePiece(o, pawn, t, s == white ? t - 1 : t + 1, UpdateKey::no, UpdateAttacks::no);
 }
 
 static_assert(sizeof(UndoRecord::savedCastleRights) == sizeof(Board::castleRights));

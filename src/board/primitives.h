@@ -248,31 +248,32 @@ inline void Board::toggleEpKey(Square s) { hashKey ^= epKey[s]; }
 
 // Piece primitives.
 
-inline Bitboard Board::placePiece(Color c, PieceType t, Square s, int k, int a, UndoRecord* saveCounts) {
+inline Bitboard Board::placePiece(Color c, PieceType t, Square s, UpdateKey k, UpdateAttacks a,
+                                  UndoRecord* saveCounts) {
     Bitboard attacked = 0;
     mailbox[s] = t;
     materialSum += whiteSign(c) * pieceValue[t];
     placementSum += whiteSign(c) * pieceSquareTable[c][t][s];
     // Counted while s is still empty, so the lines through s are still open.
-    if (a) attacked = countPieceAt(c, t, s, 1, saveCounts);
+    if (a == UpdateAttacks::yes) attacked = countPieceAt(c, t, s, 1, saveCounts);
     addPieceBits(c, t, s);
-    if (k) toggleSquareKey(c, t, s);
+    if (k == UpdateKey::yes) toggleSquareKey(c, t, s);
     return attacked;
 }
 
-inline Bitboard Board::removePiece(Color c, PieceType t, Square s, int k, int a) {
+inline Bitboard Board::removePiece(Color c, PieceType t, Square s, UpdateKey k, UpdateAttacks a) {
     Bitboard attacked = 0;
     mailbox[s] = noPiece;
     materialSum -= whiteSign(c) * pieceValue[t];
     placementSum -= whiteSign(c) * pieceSquareTable[c][t][s];
     removePieceBits(c, t, s);
-    if (a) attacked = countPieceAt(c, t, s, -1, nullptr);
-    if (k) toggleSquareKey(c, t, s);
+    if (a == UpdateAttacks::yes) attacked = countPieceAt(c, t, s, -1, nullptr);
+    if (k == UpdateKey::yes) toggleSquareKey(c, t, s);
     return attacked;
 }
 
 inline Bitboard Board::replacePiece(Color capturedColor, PieceType capturedType, Color capturerColor,
-                                    PieceType capturerType, Square s, int k, int a) {
+                                    PieceType capturerType, Square s, UpdateKey k, UpdateAttacks a) {
     Bitboard attacked = 0;
     mailbox[s] = capturerType;
     materialSum -= whiteSign(capturedColor) * pieceValue[capturedType];
@@ -281,7 +282,7 @@ inline Bitboard Board::replacePiece(Color capturedColor, PieceType capturedType,
     placementSum += whiteSign(capturerColor) * pieceSquareTable[capturerColor][capturerType][s];
     removePieceBits(capturedColor, capturedType, s);
     addPieceBits(capturerColor, capturerType, s);
-    if (a) {
+    if (a == UpdateAttacks::yes) {
         // The square stays occupied, so no line through it opens or closes.
         const Reach r = reachOf(s);
         const Bitboard lost = pieceAttacks(capturedColor, capturedType, s, r);
@@ -290,7 +291,7 @@ inline Bitboard Board::replacePiece(Color capturedColor, PieceType capturedType,
         changeCounts(attackCount[capturerColor], gained, 0, 0, 0);
         attacked = lost | gained;
     }
-    if (k) {
+    if (k == UpdateKey::yes) {
         toggleSquareKey(capturedColor, capturedType, s);
         toggleSquareKey(capturerColor, capturerType, s);
     }
@@ -299,12 +300,13 @@ inline Bitboard Board::replacePiece(Color capturedColor, PieceType capturedType,
 
 // removePiece on from and placePiece on to, with the piece's value and its
 // keys taken once.
-inline void Board::movePiece(Color c, PieceType t, Square from, Square to, int k, int a, UndoRecord* saveCounts) {
+inline void Board::movePiece(Color c, PieceType t, Square from, Square to, UpdateKey k, UpdateAttacks a,
+                             UndoRecord* saveCounts) {
     mailbox[from] = noPiece;
     mailbox[to] = t;
     placementSum += whiteSign(c) * (pieceSquareTable[c][t][to] - pieceSquareTable[c][t][from]);
-    if (k) hashKey ^= pieceKey[c][t][from] ^ pieceKey[c][t][to];
-    if (a) countMove(c, t, from, to, saveCounts);
+    if (k == UpdateKey::yes) hashKey ^= pieceKey[c][t][from] ^ pieceKey[c][t][to];
+    if (a == UpdateAttacks::yes) countMove(c, t, from, to, saveCounts);
     movePieceBits(c, t, from, to);
 }
 

@@ -82,10 +82,10 @@ int Board::setHoldingCount(Color c, PieceType t, int count) {
     return 0;
 }
 
-void Board::addToHoldings(Color c, PieceType t, int keyFlag) {
+void Board::addToHoldings(Color c, PieceType t, UpdateKey k) {
     holdings[c][t] += 1;
     materialSum += whiteSign(c) * pieceValue[t];
-    if (keyFlag) toggleHoldingKey(c, t);
+    if (k == UpdateKey::yes) toggleHoldingKey(c, t);
 }
 
 void Board::startTurnClock() { turnStartMs = double(nowMs()); }

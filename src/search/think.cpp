@@ -16,8 +16,8 @@ namespace {
 // Pieces the partner's board may send, one of each per side.
 void addAssumedPieces(Board& b) {
     for (PieceType t : {rook, knight, pawn}) {
-        b.addToHoldings(white, t, 1);
-        b.addToHoldings(black, t, 1);
+        b.addToHoldings(white, t, UpdateKey::yes);
+        b.addToHoldings(black, t, UpdateKey::yes);
     }
 }
 

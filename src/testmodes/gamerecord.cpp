@@ -81,7 +81,7 @@ void followPromotions(Board& b, Move m) {
 void passToPartner(Board& other, Color capturer, PieceType taken) {
     if (taken == noPiece) return;
     const Color partner = otherColor(capturer);
-    if (other.holdingCount(partner, taken) < maxHandCount) other.addToHoldings(partner, taken, 1);
+    if (other.holdingCount(partner, taken) < maxHandCount) other.addToHoldings(partner, taken, UpdateKey::yes);
 }
 
 void refuse(const GameText& number, const char* text) {

@@ -142,7 +142,7 @@ TEST(Keys, CountsWithoutAKeyAreRefusedOrLeaveTheKeyAlone) {
     // to toggle; dropping it again leaves the board sound.
     ASSERT_EQ(b->setHoldingCount(white, pawn, 16), 0);
     key = b->hashKey;
-    b->addToHoldings(white, pawn, 1);
+    b->addToHoldings(white, pawn, UpdateKey::yes);
     EXPECT_EQ(b->holdingCount(white, pawn), 17);
     EXPECT_EQ(b->hashKey, key);
     EXPECT_EQ(checkBoard(*b), "");
@@ -160,10 +160,10 @@ TEST(Keys, CountsWithoutAKeyAreRefusedOrLeaveTheKeyAlone) {
 TEST(Keys, AddToHoldingsCountsTheHandAndTogglesOnRequest) {
     auto b = startBoard(false);
     uint64_t key = b->hashKey;
-    b->addToHoldings(black, bishop, 1);
+    b->addToHoldings(black, bishop, UpdateKey::yes);
     EXPECT_EQ(b->hashKey, key ^ holdingKey[black][bishop][1]);
     EXPECT_EQ(b->materialSum, -pieceValue[bishop]);
-    b->addToHoldings(black, bishop, 0);
+    b->addToHoldings(black, bishop, UpdateKey::no);
     EXPECT_EQ(b->holdingCount(black, bishop), 2);
     EXPECT_EQ(b->hashKey, key ^ holdingKey[black][bishop][1]);
     EXPECT_EQ(b->materialSum, -2 * pieceValue[bishop]);

@@ -52,7 +52,7 @@ TEST(NewGame, ResetsAPlayedGameButKeepsRulesAndHistory) {
     ASSERT_EQ(b->setHoldingCount(white, queen, 2), 0);
     ASSERT_EQ(b->setHoldingCount(black, pawn, 16), 0);
     ASSERT_EQ(playMoves(*b, "e2e4 d7d5 e4d5 P@e4 Q@e2 g8f6 e2e4"), "");
-    b->addToHoldings(black, pawn, 1);
+    b->addToHoldings(black, pawn, UpdateKey::yes);
     b->setEngineColor(white);
     b->setClock(white, 1234);
     b->setSideToMove(black);

@@ -40,7 +40,8 @@ void setupPosition(Board& b, const std::string& pieces, Color toMove, bool bugho
     startGame(b, bughouse);
     for (Square s = 0; s < 64; ++s) {
         PieceType t = b.mailbox[s];
-        if (t && t != king) b.removePiece((b.colorBits[white] >> s) & 1 ? white : black, t, s, 1, 1);
+        if (t && t != king)
+            b.removePiece((b.colorBits[white] >> s) & 1 ? white : black, t, s, UpdateKey::yes, UpdateAttacks::yes);
     }
     // Kings first, so that no piece lands on a king's starting square before it has left.
     for (int pass = 0; pass < 2; ++pass) {
@@ -53,9 +54,9 @@ void setupPosition(Board& b, const std::string& pieces, Color toMove, bool bugho
             Square s = squareAt(word[1] - 'a', word[2] - '1');
             if ((t == king) != (pass == 0)) continue;
             if (t != king) {
-                b.placePiece(c, t, s, 1, 1);
+                b.placePiece(c, t, s, UpdateKey::yes, UpdateAttacks::yes);
             } else if (b.kingSquare[c] != s) {
-                b.movePiece(c, king, b.kingSquare[c], s, 1, 1);
+                b.movePiece(c, king, b.kingSquare[c], s, UpdateKey::yes, UpdateAttacks::yes);
                 b.kingSquare[c] = s;
             }
         }
