@@ -28,7 +28,7 @@ void engineTurn() {
     if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
     Move m = noMove;
     think(mainSearch, m);
-    if (isMove(m) && gameInProgress && !forceMode) playMove(gameBoard, m, 1);
+    if (isMove(m) && gameInProgress && !forceMode) playMove(gameBoard, m, Announce::yes);
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ void moveCommand(const CommandWords& words, const char* line) {
         if (protocolVersion >= 2) comment("It is not your move\n");
         else output("It is not your move\n");
     }
-    if (playMove(gameBoard, m, 0) != 0) {
+    if (playMove(gameBoard, m, Announce::no) != 0) {
         if (reportedDrop) restoreReportedHands();
         outputf("Tried to play illegal move: %s\n", echoText(line, echo));
         return;

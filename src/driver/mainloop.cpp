@@ -55,7 +55,7 @@ void mainLoopDuties() {
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameInProgress && !forceMode && !analyzeMode && !positionRefused && sameTurn)
-            playMove(gameBoard, m, 1);
+            playMove(gameBoard, m, Announce::yes);
         // The move is out, or there is none to make.
         answerDeferredPings();
     } else if (!crazyhouseMode) {

@@ -10,7 +10,10 @@ constexpr int blackMates = 1;
 // the search's history cleared and the table's age advanced.
 void startNewGame(Board& b);
 
-int playMove(Board& b, Move m, int announce);
+// Whether playMove gives the move to the interface ("move ..."): yes for the
+// engine's own moves, no for the opponent's and for replays.
+enum class Announce : bool { no, yes };
+int playMove(Board& b, Move m, Announce announce);
 int takeBack(Board& b);
 // Teaches the learn table the game on the board, a decided one, with the
 // reward of its result, walking it back to its start.

@@ -48,7 +48,7 @@ void trackPromotions(Board& b, Move m) {
 
 }  // namespace
 
-int playMove(Board& b, Move m, int announce) {
+int playMove(Board& b, Move m, Announce announce) {
     // The plies past the game bound are the search's room below the game.
     if (b.ply >= maxGamePly) return -1;
     if (!isLegalMove(b, m)) return -1;
@@ -58,7 +58,7 @@ int playMove(Board& b, Move m, int announce) {
         copyHands(handsAfter[b.ply - 1], b.holdings);
         trackPromotions(b, m);
     }
-    if (announce == 1) giveMove(m);
+    if (announce == Announce::yes) giveMove(m);
     if (!analyzeMode && isCheckmate(b)) {
         forceMode = 1;
         printResult(b.sideToMove == white ? blackMates : whiteMates);

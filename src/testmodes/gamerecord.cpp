@@ -144,7 +144,7 @@ int nextBoardAMove(RecordReplay& replay, GameText& text) {
                 outputf("\nGame too long: only its first %d moves are used\n", maxGamePly - 1);
                 return replayTooLong;
             }
-            if (playMove(gameBoard, m, 0) != 0) {
+            if (playMove(gameBoard, m, Announce::no) != 0) {
                 refuse(number, text);
                 return replayRefused;
             }

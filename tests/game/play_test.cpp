@@ -16,7 +16,7 @@ namespace {
 
 // Plays a move list into the game the way the interpreter does; returns the
 // first move that was refused, or "".
-std::string playGame(const std::string& moves, int announce = 0) {
+std::string playGame(const std::string& moves, Announce announce = Announce::no) {
     std::istringstream in(moves);
     std::string text;
     while (in >> text)
@@ -48,7 +48,7 @@ TEST_F(GameTest, RefusedMovesChangeNothing) {
     const int age = mainTable.age;
     for (Move m : {makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), noMove, makeDrop(knight, squareAt(5, 2)), Move(0)}) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(playMove(gameBoard, m, 1), -1);
+        EXPECT_EQ(playMove(gameBoard, m, Announce::yes), -1);
         EXPECT_EQ(gameBoard.ply, 2);
         EXPECT_EQ(gameBoard.hashKey, key);
         EXPECT_EQ(mainTable.age, age);
@@ -100,16 +100,17 @@ TEST_F(GameTest, MateEndsTheGameWithItsResultLine) {
         bool bughouse;
         const char* moves;
         const char* last;
-        int announce;
+        Announce announce;
         const char* expected;
         bool mate;
     };
     const Case cases[] = {
-        {"the engine's own mate", false, "f2f3 e7e5 g2g4", "d8h4", 1, "move d8h4\n0-1 {Black Mates}\n", true},
-        {"the opponent's mate", false, "f2f3 e7e5 g2g4", "d8h4", 0, "0-1 {Black Mates}\n", true},
-        {"white mates", false, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6", "h5f7", 0, "1-0 {White Mates}\n", true},
-        {"a bughouse check a drop can block", true, "f2f3 e7e5 g2g4", "d8h4", 1, "move d8h4\n", false},
-        {"a bughouse contact mate", true, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6", "h5f7", 1,
+        {"the engine's own mate", false, "f2f3 e7e5 g2g4", "d8h4", Announce::yes, "move d8h4\n0-1 {Black Mates}\n",
+         true},
+        {"the opponent's mate", false, "f2f3 e7e5 g2g4", "d8h4", Announce::no, "0-1 {Black Mates}\n", true},
+        {"white mates", false, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6", "h5f7", Announce::no, "1-0 {White Mates}\n", true},
+        {"a bughouse check a drop can block", true, "f2f3 e7e5 g2g4", "d8h4", Announce::yes, "move d8h4\n", false},
+        {"a bughouse contact mate", true, "e2e4 e7e5 f1c4 b8c6 d1h5 g8f6", "h5f7", Announce::yes,
          "move h5f7\n1-0 {White Mates}\n", true},
     };
     for (const auto& c : cases) {
@@ -166,10 +167,11 @@ TEST_F(GameTest, GameStopsAtItsPlyBound) {
     }
     EXPECT_EQ(played, maxGamePly - 1);
     const Move next = textToMove(gameBoard, gameBoard.sideToMove == white ? "b1c3" : "b8c6");
-    EXPECT_EQ(playMove(gameBoard, next, 0), -1);
+    EXPECT_EQ(playMove(gameBoard, next, Announce::no), -1);
     EXPECT_EQ(gameBoard.ply, maxGamePly);
     EXPECT_EQ(takeBack(gameBoard), 0);
-    EXPECT_EQ(playMove(gameBoard, textToMove(gameBoard, gameBoard.sideToMove == white ? "b1c3" : "b8c6"), 0), 0);
+    EXPECT_EQ(playMove(gameBoard, textToMove(gameBoard, gameBoard.sideToMove == white ? "b1c3" : "b8c6"), Announce::no),
+              0);
 }
 
 TEST(Announce, MoveLinesAndResults) {

@@ -93,7 +93,7 @@ TEST(Fen, ReadsThePositionThatTheMovesReach) {
         startGame(gameBoard, c.bughouse);
         std::istringstream moves(c.moves);
         for (std::string text; moves >> text;)
-            ASSERT_EQ(playMove(gameBoard, textToMove(gameBoard, text.c_str()), 0), 0) << text;
+            ASSERT_EQ(playMove(gameBoard, textToMove(gameBoard, text.c_str()), Announce::no), 0) << text;
         if (c.hands[0]) {
             ASSERT_EQ(setHoldings(c.hands), 0);
         }
