@@ -343,6 +343,9 @@ int runMatch(const MatchOptions& options) {
             status = 1;
         }
     }
-    if (std::fflush(stdout) != 0) status = 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "korvalein-arena: cannot write the standard output: %s\n", std::strerror(errno));
+        status = 1;
+    }
     return stopSignal ? 128 + stopSignal : status;
 }

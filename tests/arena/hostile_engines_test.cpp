@@ -135,3 +135,15 @@ TEST(HostileEngines, FailedWritesAreReported) {
         EXPECT_NE(run.err.find("cannot write " + run.directory + "/" + file + ": File too large"), std::string::npos)
             << file << "\n" << run.err;
 }
+
+TEST(HostileEngines, AFullStandardOutputIsReported) {
+    const std::string home = makeTempDirectory();
+    const std::string command = std::string(KV_ARENA_BIN) + " -dir " + home + "/match -games 1 -tc 1 -engine 'sh " +
+                                scriptPath + " -v2 exit' -engine 'sh " + scriptPath + " -v2' > /dev/full 2> " + home +
+                                "/err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(fileText(home + "/err.txt").find("cannot write the standard output: No space left on device"),
+              std::string::npos)
+        << fileText(home + "/err.txt");
+}
