@@ -1,0 +1,160 @@
+// The modern search's pieces that a game would only show by chance: the
+// check of a hash or killer move before it is made, the table's mate
+// distances and replacement, repetitions in the tree, and the shortest mate.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/flags.h"
+#include "notation/notation.h"
+#include "search/modern.h"
+#include "search/search.h"
+#include "support/board_check.h"
+#include "support/positions.h"
+#include "tables/tt.h"
+
+namespace {
+
+std::string text(Move m) {
+    char t[8];
+    moveToText(m, t);
+    return t;
+}
+
+// The game board after the moves, crazyhouse rules.
+void setUp(const char* moves) {
+    initEngineTables();
+    if (!mainTable.entries) {
+        ASSERT_TRUE(mainTable.make(uint64_t(1) << 16));
+    }
+    startGame(gameBoard);
+    ASSERT_EQ(playLegalMoves(gameBoard, moves), "");
+}
+
+// A fixed-depth modern search of the game board on the engine's table.
+FixedDepthResult searchTo(int depth) {
+    mainTable.clear();
+    mainSearch.reset(gameBoard);
+    stopSearch = 0;
+    return modernSearchToDepth(mainSearch, depth);
+}
+
+}  // namespace
+
+TEST(ModernSearch, AMoveFromAnotherNodeIsCheckedBeforeItIsMade) {
+    struct Case {
+        const char* moves;  // from the start position
+        const char* move;   // as the engine writes it
+        bool makeable;
+    };
+    const Case cases[] = {
+        {"", "e2e4", true},
+        {"", "e2e5", false},          // three steps
+        {"", "g1f3", true},
+        {"", "g1e2", false},          // onto its own pawn
+        {"", "f1c4", false},          // through its own pawn
+        {"e2e4 d7d5", "e4d5", true},  // a capture
+        {"e2e4 d7d5", "e4e5", true},
+        {"e2e4 e7e5", "e4e5", false}, // a push onto a piece
+        {"e2e4 d7d5", "d1d5", false},
+        {"", "P@e4", false},          // nothing in hand
+        {"e2e4 d7d5 e4d5", "P@e4", false},  // Black to move: the pawn is White's
+        {"e2e4 d7d5 e4d5 d8d5", "P@e4", true},
+        {"e2e4 d7d5 e4d5 d8d5", "P@a8", false},  // onto a piece
+        {"e2e4 d7d5 e4d5 d8d5", "P@h8", false},  // a pawn on the last rank
+        {"e2e4 d7d5 e4d5 d8d5", "P@h1", false},  // a pawn on the first rank
+        {"e2e4 d7d5 e4d5 d8d5", "d5e4", false},  // White to move: Black's queen
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6", "e1g1", false},  // castling: left to the lists
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moves) + " / " + c.move);
+        setUp(c.moves);
+        const Move m = textToMove(gameBoard, c.move);
+        EXPECT_EQ(isPseudoLegal(gameBoard, m), c.makeable);
+    }
+    EXPECT_FALSE(isPseudoLegal(gameBoard, noMove));
+}
+
+TEST(ModernSearch, TheTableKeepsDeepEntriesAndRefreshesItsOwn) {
+    setUp("e2e4 e7e5");
+    TableHit hit;
+    mainTable.clear();
+    const Move m = textToMove(gameBoard, "g1f3");
+    mainTable.write(gameBoard, 8, lowerBound, 120, 33, m);
+    ASSERT_TRUE(mainTable.read(gameBoard, hit));
+    EXPECT_EQ(hit.depth, 8);
+    EXPECT_EQ(hit.bound, lowerBound);
+    EXPECT_EQ(hit.score, 120);
+    EXPECT_EQ(hit.staticEval, 33);
+    EXPECT_EQ(hit.move, m);
+    // The same position: a shallower store without a move keeps the move.
+    mainTable.write(gameBoard, 2, upperBound, -40, 33, noMove);
+    ASSERT_TRUE(mainTable.read(gameBoard, hit));
+    EXPECT_EQ(hit.depth, 2);
+    EXPECT_EQ(hit.score, -40);
+    EXPECT_EQ(hit.move, m);
+    // Another position on the same slot does not push out a deeper entry.
+    Board other;
+    gameBoard.copyTo(other);
+    other.hashKey ^= uint64_t(1) << 40;  // the same slot, another key
+    mainTable.write(gameBoard, 9, exactScore, 5, 0, m);
+    mainTable.write(other, 1, lowerBound, 7, 0, noMove);
+    EXPECT_FALSE(mainTable.read(other, hit));
+    ASSERT_TRUE(mainTable.read(gameBoard, hit));
+    EXPECT_EQ(hit.depth, 9);
+    // An exact result takes the slot whatever it holds.
+    mainTable.write(other, 1, exactScore, 7, 0, noMove);
+    EXPECT_TRUE(mainTable.read(other, hit));
+    EXPECT_FALSE(mainTable.read(gameBoard, hit));
+}
+
+TEST(ModernSearch, TheFastestMateIsPlayedAndScored) {
+    // Ra1 and a king against a lone king: with the king on g6 Ra8 mates at
+    // once, with it on f6 it takes two moves. The score is on the classic
+    // scale, 30000 - 10 N for a mate in N moves.
+    struct Case {
+        const char* pieces;
+        const char* move;
+        int score;
+    };
+    const Case cases[] = {
+        {"Kg6 Ra1 kh8", "a1a8", 29990},
+        {"Kf6 Ra1 kh8", nullptr, 29980},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces);
+        setUp("");
+        setupPosition(gameBoard, c.pieces, white);
+        const FixedDepthResult r = searchTo(8);
+        if (c.move) {
+            EXPECT_EQ(text(r.best), c.move);
+        }
+        EXPECT_EQ(r.score, c.score);
+    }
+}
+
+TEST(ModernSearch, ARepetitionInTheTreeIsADraw) {
+    // White has won a pawn; then the knights go out and back twice. After
+    // White's last f3g1 the position after e4d5 stands for the third time: a
+    // draw, however good the pawn looks, since the search sees the game's
+    // history. The same position reached without the dance is no draw.
+    struct Case {
+        const char* moves;
+        bool draw;
+    };
+    const Case cases[] = {
+        {"e2e4 d7d5 e4d5 g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1", true},
+        {"e2e4 d7d5 e4d5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves);
+        setUp(c.moves);
+        mainSearch.reset(gameBoard);
+        mainTable.clear();
+        mainModern.clearTables();
+        mainModern.reset(mainSearch);
+        const int score = mainModern.search(-infiniteScore, infiniteScore, 3, 1, false, true);
+        EXPECT_EQ(score == drawScore, c.draw) << score;
+    }
+}
