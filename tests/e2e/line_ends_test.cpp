@@ -3,7 +3,9 @@
 // reply's text starts a line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -18,12 +20,19 @@ TEST(LineEnds, EveryReplyStartsItsOwnLine) {
         "variant crazyhouse", "st 1", "go", "usermove e2e4", "?", "resultx 1-0", "setboard xx", "e2e4",
         "variant crazyhouse", "force", "f2f3", "e7e5", "go", "g2g4", "d8h4", "new", "analyze", ".", "exit",
         "variant crazyhouse", "sd 1", "go", "quit"};
-    EngineOptions options;
-    options.lineDelayMs = 30;  // the engine's own moves and thinking come in between
-    const EngineRun run = runEngine(input, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0);
-    const std::string out = run.afterStartUp();
+    // The engine's own moves and thinking come in between; the last "go" is
+    // answered before the session ends.
+    EngineSession engine;
+    for (const std::string& line : input) {
+        if (line == "quit") {
+            std::string move;
+            EXPECT_TRUE(engine.waitForPrefix("move ", move, 20000)) << engine.transcript;
+        }
+        engine.send(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(engine.finish(), 0);
+    const std::string& out = engine.transcript;
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n');
     const char* replies[] = {"Illegal move:", "It is not your move", "Error (", "pong ", "Cannot ", "tellusererror",
@@ -39,7 +48,8 @@ TEST(LineEnds, EveryReplyStartsItsOwnLine) {
             const size_t start = at >= 2 && out.compare(at - 2, 2, "# ") == 0 ? at - 2 : at;
             EXPECT_TRUE(start == 0 || out[start - 1] == '\n') << out.substr(at > 40 ? at - 40 : 0, 80);
         }
-        EXPECT_GT(seen, 0) << out;
+        // The search's report depends on how far it got before the next line.
+        if (std::string(reply) != "Found move:") EXPECT_GT(seen, 0) << out;
     }
 }
 
