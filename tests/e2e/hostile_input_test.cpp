@@ -13,13 +13,6 @@ namespace {
 
 constexpr const char* settingsName = "kv-4b.Brisk08.ini";
 constexpr const char* logName = "kv-4b.Brisk08.txt";
-constexpr const char* created = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
-
-std::string afterStartUp(const EngineRun& run) {
-    const size_t at = run.out.find(created);
-    if (at == std::string::npos) return "<no start-up>" + run.out;
-    return run.out.substr(at + std::string(created).size());
-}
 
 // A partner's tell 515 characters long whose last word, cut off by a
 // 511-character limit, would be a command of its own.
@@ -59,7 +52,7 @@ TEST(HostileInput, ALineTooLongRunsNoneOfItsPieces) {
         const EngineRun run = runEngine(c.input, options);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(afterStartUp(run), c.expected);
+        EXPECT_EQ(run.afterStartUp(), c.expected);
     }
 }
 
@@ -84,7 +77,7 @@ TEST(HostileInput, JunkIsEchoedShortAndPrintable) {
     const EngineRun run = runEngine(lines, options);
     EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0);
-    const std::string replies = afterStartUp(run);
+    const std::string replies = run.afterStartUp();
     size_t start = 0, count = 0;
     while (start < replies.size()) {
         const size_t end = replies.find('\n', start);
