@@ -41,7 +41,8 @@ void changeRootMoves(const CommandWords& words, const char* line, bool include) 
     } else {
         const Move m = textToMove(gameBoard, word);
         if (!isLegalMove(gameBoard, m)) {
-            outputf("Illegal move: %s\n", line);
+            char echo[echoBufferSize];
+            outputf("Illegal move: %s\n", echoText(line, echo));
             return;
         }
         if (include && !isAllowed(m)) {

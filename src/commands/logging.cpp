@@ -12,5 +12,6 @@ void logCommand(const CommandWords& words, const char*) {
     if (!std::strcmp(word, "off")) status = useLog("");
     else if (!std::strcmp(word, "on")) status = useLog(defaultLogName());
     else if (word[0]) status = useLog(word);
-    if (status != 0) outputf("Error (log needs on, off or a file name): log %s\n", word);
+    char echo[echoBufferSize];
+    if (status != 0) outputf("Error (log needs on, off or a file name): log %s\n", echoText(word, echo));
 }

@@ -109,13 +109,15 @@ bool setSearchKind(const char* word) {
 }
 
 void searchCommand(const CommandWords& words, const char*) {
-    if (!setSearchKind(words.word[1])) outputf("Error (search is modern or classic): %s\n", words.word[1]);
+    char echo[echoBufferSize];
+    if (!setSearchKind(words.word[1])) outputf("Error (search is modern or classic): %s\n", echoText(words.word[1], echo));
 }
 
 void coresCommand(const CommandWords& words, const char*) {
     const long long n = readNumber(words.word[1]);
     if (n < 1 || n > maxSearchThreads || !words.word[1][0]) {
-        outputf("Error (cores is 1 to %d): %s\n", maxSearchThreads, words.word[1]);
+        char echo[echoBufferSize];
+        outputf("Error (cores is 1 to %d): %s\n", maxSearchThreads, echoText(words.word[1], echo));
         return;
     }
     setSearchThreadCount(int(n));

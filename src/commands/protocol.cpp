@@ -113,7 +113,8 @@ void newGameCommand(const CommandWords& words, const char*) {
         strcmp(variant, "bughouse")) {
         // The interface now plays a game the engine cannot: like a refused
         // position, moves are refused until a game it plays begins.
-        outputf("Error (variant not played, only crazyhouse and bughouse): %s\n", variant);
+        char echo[echoBufferSize];
+        outputf("Error (variant not played, only crazyhouse and bughouse): %s\n", echoText(variant, echo));
         positionRefused = 1;
         requestStop();
         return;

@@ -186,7 +186,10 @@ void statusCommand(const CommandWords&, const char*) {
     if (analyzeMode) printStatusReply(mainSearch);
 }
 
-void unknownCommand(const CommandWords& words, const char*) { outputf("Error (unknown command): %s\n", words.word[0]); }
+void unknownCommand(const CommandWords& words, const char*) {
+    char echo[echoBufferSize];
+    outputf("Error (unknown command): %s\n", echoText(words.word[0], echo));
+}
 
 // The engine takes the side not to move and waits for the opponent's move.
 void playotherCommand(const CommandWords&, const char*) {

@@ -56,41 +56,46 @@ TEST(HostileInput, ALineTooLongRunsNoneOfItsPieces) {
     }
 }
 
-// Megabytes of binary junk, as one endless line and as lines of 500 bytes:
-// every reply is a short printable line, and the endless line reaches
-// neither the output nor the log (the log keeps the short lines as read).
+// Megabytes of binary junk, as one endless line and as lines of 500 bytes,
+// under either protocol: every reply is a short printable line, and the
+// endless line reaches neither the output nor the log (the log keeps the
+// short lines as read).
 TEST(HostileInput, JunkIsEchoedShortAndPrintable) {
-    std::mt19937 random(25);
-    auto junk = [&](size_t length) {
-        std::string text(length, ' ');
-        for (char& c : text) {
-            do c = char(random() & 255);
-            while (c == '\n' || c == 0);
+    for (const char* protocol : {"xboard", "protover 2"}) {
+        SCOPED_TRACE(protocol);
+        std::mt19937 random(25);
+        auto junk = [&](size_t length) {
+            std::string text(length, ' ');
+            for (char& c : text) {
+                do c = char(random() & 255);
+                while (c == '\n' || c == 0);
+            }
+            return text;
+        };
+        std::vector<std::string> lines = {protocol, "variant crazyhouse", "force", junk(8 << 20)};
+        for (int i = 0; i < 2000; ++i) lines.push_back(junk(500));
+        lines.push_back("quit");
+        EngineOptions options;
+        options.timeoutMs = 60000;
+        const EngineRun run = runEngine(lines, options);
+        EXPECT_FALSE(run.timedOut);
+        ASSERT_EQ(run.exitStatus, 0);
+        const std::string replies = run.afterStartUp();
+        size_t start = 0, count = 0;
+        while (start < replies.size()) {
+            const size_t end = replies.find('\n', start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = replies.substr(start, end - start);
+            start = end + 1;
+            // The new game's line (a greeting in xboard mode) and the features.
+            if (line == " " || line.rfind("tellics kibitz Hello", 0) == 0 || line.rfind("feature ", 0) == 0) continue;
+            ++count;
+            ASSERT_LE(line.size(), 300u) << line.substr(0, 300);
+            for (char c : line) ASSERT_TRUE(c >= ' ' && c < 0x7F) << line;
         }
-        return text;
-    };
-    std::vector<std::string> lines = {"variant crazyhouse", "force", junk(8 << 20)};
-    for (int i = 0; i < 2000; ++i) lines.push_back(junk(500));
-    lines.push_back("quit");
-    EngineOptions options;
-    options.timeoutMs = 60000;
-    const EngineRun run = runEngine(lines, options);
-    EXPECT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitStatus, 0);
-    const std::string replies = run.afterStartUp();
-    size_t start = 0, count = 0;
-    while (start < replies.size()) {
-        const size_t end = replies.find('\n', start);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = replies.substr(start, end - start);
-        start = end + 1;
-        if (line == " ") continue;  // the new game's line
-        ++count;
-        ASSERT_LE(line.size(), 300u) << line.substr(0, 300);
-        for (char c : line) ASSERT_TRUE(c >= ' ' && c < 0x7F) << line;
+        // One line for the endless junk and one per junk line, no more.
+        EXPECT_EQ(count, 2001u);
+        EXPECT_LT(run.out.size(), size_t(1) << 20);
+        EXPECT_LT(run.file(logName).size(), size_t(2) << 20);
     }
-    // One line for the endless junk and one per junk line, no more.
-    EXPECT_EQ(count, 2001u);
-    EXPECT_LT(run.out.size(), size_t(1) << 20);
-    EXPECT_LT(run.file(logName).size(), size_t(2) << 20);
 }
