@@ -96,6 +96,7 @@ bool isBughouseRecord(FILE* file) {
     bool variantNext = false;
     while (std::fscanf(file, "%511s", word) == 1) {
         const size_t length = std::strlen(word);
+        if (length == 0) continue;  // a word that begins with a NUL byte
         if (variantNext) return std::strstr(word, "bughouse") != nullptr;
         if (!inside && (word[0] == '[' || word[0] == '{')) {
             inside = word[0] == '[' ? ']' : '}';
