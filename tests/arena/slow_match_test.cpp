@@ -94,11 +94,6 @@ TEST(ArenaMatch, TwoBughouseGamesOfKorvalein) {
 // A depth limit of two plies is far weaker than the default: the test sees
 // it from either side, in few games from the shipped openings.
 TEST(ArenaMatch, SprtDetectsAWeakenedConfiguration) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A build this slow searches so shallowly at 2+0.05 that two plies more
-    // or less hardly matter, and the test rightly stays undecided.
-    GTEST_SKIP() << "measures strength: needs an optimised build without sanitizers";
-#endif
     const std::string openings = std::string(KV_TEST_DATA_DIR) + "/../../openings/crazyhouse.txt";
     struct Case {
         bool weakFirst;
