@@ -133,3 +133,20 @@ TEST(Openings, FenOfAPositionReadsBackTheSame) {
         }
     }
 }
+
+// The shipped files read without a fault, each with at least 200 openings.
+TEST(Openings, ShippedFilesAreLegal) {
+    const std::string dir = std::string(KV_TEST_DATA_DIR) + "/../../openings/";
+    for (const auto& [file, variant] : {std::pair{"crazyhouse.txt", Variant::crazyhouse},
+                                        std::pair{"bughouse.txt", Variant::bughouse}}) {
+        SCOPED_TRACE(file);
+        setUpReferee(variant);
+        std::vector<Opening> openings;
+        ASSERT_EQ(readOpenings(dir + file, variant, openings), "");
+        EXPECT_GE(openings.size(), 200u);
+        for (const Opening& o : openings) {
+            EXPECT_GE(o.moves[0].size(), 4u);
+            EXPECT_LE(o.moves[0].size(), 10u);
+        }
+    }
+}
