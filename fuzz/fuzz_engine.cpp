@@ -29,15 +29,15 @@ void prepareFuzzEngine() {
     resetParameters();
     initBitTables();
     buildPieceSquareTables();
-    ponderOn = 1;
+    gameControl.ponderOn = 1;
     startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
-    crazyhouseMode = 1;
+    gameControl.crazyhouseMode = 1;
     allocateTables(defaultTableBytes);
     // A poll inside a search must not hand the fuzzer's standard input to
     // the interpreter, nor stop the search on the clock.
     lineHandler = ignoreLine;
-    timeLimit = 1e12;
+    searchControl.timeLimit = 1e12;
 }
 
 std::vector<std::string> ringLines(const uint8_t* data, size_t size) {

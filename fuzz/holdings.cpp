@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prepareFuzzEngine();
     startNewGame(gameBoard);
     gameBoard.useBughouseRules();
-    crazyhouseMode = 0;
+    gameControl.crazyhouseMode = 0;
     const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
     const uint64_t keyBefore = gameBoard.hashKey;
     const int result = setHoldings(text.c_str());

@@ -21,14 +21,15 @@ namespace {
 // from every wait for input: bughouse sitting, positions without moves and
 // analysis at its depth limit would wait for the interface.
 void engineTurn() {
-    if (!gameInProgress || forceMode || analyzeMode || !crazyhouseMode) return;
+    if (!gameControl.gameInProgress || gameControl.forceMode || gameControl.analyzeMode || !gameControl.crazyhouseMode)
+        return;
     if (gameBoard.sideToMove != gameBoard.engineColor) return;
     Move moves[moveListSize];
     if (legalMoves(gameBoard, moves) == 0) return;
     if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
     Move m = noMove;
     think(mainSearch, m);
-    if (isMove(m) && gameInProgress && !forceMode) playMove(gameBoard, m, Announce::yes);
+    if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode) playMove(gameBoard, m, Announce::yes);
 }
 
 }  // namespace

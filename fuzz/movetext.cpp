@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startNewGame(gameBoard);
     if (bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
-    crazyhouseMode = bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = bughouse ? 0 : 1;
     seedRandom(data[1]);
     const int plies = data[0] >> 1;
     for (int i = 0; i < plies; ++i) {

@@ -27,7 +27,7 @@ void setUpReferee(Variant v) {
     initBitTables();
     buildPieceSquareTables();
     startPosition.newGame();
-    crazyhouseMode = v == Variant::crazyhouse ? 1 : 0;
+    gameControl.crazyhouseMode = v == Variant::crazyhouse ? 1 : 0;
 }
 
 void startArenaBoard(Board& b) {

@@ -68,7 +68,7 @@ void finishEdit() {
     splitWords(line, words);
     setboardCommand(words, line);
     // A refused position leaves the old game, whose hands are the engine's.
-    edit.done = !positionRefused;
+    edit.done = !gameControl.positionRefused;
     edit.doneAtMove = gameMoveSerial();
 }
 

@@ -32,7 +32,7 @@ bool isAllowed(Move m) {
 }
 
 void changeRootMoves(const CommandWords& words, const char* line, bool include) {
-    if (!gameInProgress) return;
+    if (!gameControl.gameInProgress) return;
     if (!samePosition()) allowEveryMove();
     const char* word = words.word[1];
     if (!std::strcmp(word, "all")) {
@@ -66,7 +66,7 @@ void includeCommand(const CommandWords& words, const char* line) { changeRootMov
 void chooseRootMoves(SearchThread& t) {
     RootState& root = t.root;
     root.chosenMoveCount = 0;
-    if (!analyzeMode || !samePosition()) {
+    if (!gameControl.analyzeMode || !samePosition()) {
         choosing = false;
         return;
     }

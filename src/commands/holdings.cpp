@@ -66,7 +66,7 @@ int reportHoldings(const char* text) {
     std::memcpy(reports.reported, counts, sizeof(Holdings));
     const Color engine = gameBoard.engineColor & 1;
     for (PieceType t = pawn; t <= queen; ++t)
-        if (counts[engine][t] > gameBoard.holdingCount(engine, t)) sittingWake = 1;
+        if (counts[engine][t] > gameBoard.holdingCount(engine, t)) partnership.sittingWake = 1;
     setHands(counts);
     return 0;
 }

@@ -112,7 +112,7 @@ void parseCommand(const char* line) {
         }
     }
     // Today's interfaces tell a command the engine lacks from a bad move.
-    if (protocolVersion >= 2 && !hasMoveShape(words.word[0])) {
+    if (gameControl.protocolVersion >= 2 && !hasMoveShape(words.word[0])) {
         unknownCommand(words, line);
         return;
     }

@@ -23,15 +23,15 @@ namespace {
 
 // A game change reaches a running search only through these flags.
 void endWaiting() {
-    engineSitting = 0;
-    sittingTellSent = 0;
-    stopSearch = 1;
-    moveNow = 1;
-    keepWaiting = 0;
+    partnership.engineSitting = 0;
+    partnership.sittingTellSent = 0;
+    searchControl.stopSearch = 1;
+    searchControl.moveNow = 1;
+    searchControl.keepWaiting = 0;
 }
 
 void followSideToMove() {
-    if (analyzeMode) gameBoard.setEngineColor(gameBoard.sideToMove);
+    if (gameControl.analyzeMode) gameBoard.setEngineColor(gameBoard.sideToMove);
 }
 
 // Clocks arrive in centiseconds; the board keeps milliseconds in 32 bits.
@@ -46,31 +46,31 @@ int clockFromWord(const char* word) {
 
 void ignoreCommand(const CommandWords&, const char*) {}
 
-void xboardCommand(const CommandWords&, const char*) { xboardMode = 1; }
+void xboardCommand(const CommandWords&, const char*) { gameControl.xboardMode = 1; }
 
 void analyzeCommand(const CommandWords&, const char*) {
-    forceMode = 0;
-    analyzeMode = 1;
+    gameControl.forceMode = 0;
+    gameControl.analyzeMode = 1;
     // Analysis starts on the position as it stands, not after the next move.
     followSideToMove();
 }
 
-void hardCommand(const CommandWords&, const char*) { ponderOn = 1; }
-void easyCommand(const CommandWords&, const char*) { ponderOn = 0; }
+void hardCommand(const CommandWords&, const char*) { gameControl.ponderOn = 1; }
+void easyCommand(const CommandWords&, const char*) { gameControl.ponderOn = 0; }
 
 int learningReward(const char* resultText) {
-    if (ratingDiff < -500) ratingDiff = -500;
-    if (ratingDiff > 500) ratingDiff = 500;
+    if (gameControl.ratingDiff < -500) gameControl.ratingDiff = -500;
+    if (gameControl.ratingDiff > 500) gameControl.ratingDiff = 500;
     int winner;
     if (!strcmp(resultText, "1-0")) winner = white;
     else if (!strcmp(resultText, "0-1")) winner = black;
     else return 0;
     const int base = gameBoard.engineColor == winner ? 120 : -120;
-    return base - ratingDiff / 5;
+    return base - gameControl.ratingDiff / 5;
 }
 
 void resultCommand(const CommandWords& words, const char*) {
-    if (crazyhouseMode && learningOn) {
+    if (gameControl.crazyhouseMode && gameControl.learningOn) {
         // A draw or an unfinished game teaches nothing.
         const int reward = learningReward(words.word[1]);
         if (reward != 0) {
@@ -80,7 +80,7 @@ void resultCommand(const CommandWords& words, const char*) {
         }
     }
     endWaiting();
-    gameInProgress = 0;
+    gameControl.gameInProgress = 0;
 }
 
 void beginGame(const PositionSetup* position) {
@@ -88,22 +88,22 @@ void beginGame(const PositionSetup* position) {
     // No helper of a search still running may see the table cleared under it.
     stopHelpers();
     // Set-up positions arrive in force mode and keep it.
-    const int force = forceMode;
+    const int force = gameControl.forceMode;
     startNewGame(gameBoard);
     forgetHandReports();
     forgetEditedPosition();
     forgetPartnerTalk();
     if (position) {
         setUpPosition(gameBoard, *position);
-        forceMode = force;
+        gameControl.forceMode = force;
         // As after a new game, the engine plays the side not to move.
         gameBoard.setEngineColor(gameBoard.notToMove());
     }
     mainTable.clear();
     endWaiting();
-    gameInProgress = 1;
-    gameEndSent = 0;
-    positionRefused = 0;
+    gameControl.gameInProgress = 1;
+    partnership.gameEndSent = 0;
+    gameControl.positionRefused = 0;
     followSideToMove();
 }
 
@@ -115,18 +115,18 @@ void newGameCommand(const CommandWords& words, const char*) {
         // position, moves are refused until a game it plays begins.
         char echo[echoBufferSize];
         outputf("Error (variant not played, only crazyhouse and bughouse): %s\n", echoText(variant, echo));
-        positionRefused = 1;
+        gameControl.positionRefused = 1;
         requestStop();
         return;
     }
-    if (xboardMode && !analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
+    if (gameControl.xboardMode && !gameControl.analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
     if (personalityCount > 0) choosePersonality();
     output(" \n");
     if (!strcmp(words.word[1], "bughouse")) {
-        crazyhouseMode = 0;
+        gameControl.crazyhouseMode = 0;
         gameBoard.useBughouseRules();
     } else {
-        crazyhouseMode = 1;
+        gameControl.crazyhouseMode = 1;
         gameBoard.useCrazyhouseRules();
     }
     beginGame(nullptr);
@@ -136,31 +136,31 @@ void newGameCommand(const CommandWords& words, const char*) {
 // sends "new" before any variant, and in analysis "new" resets the position
 // under either. The rules stay those in force.
 void newCommand(const CommandWords&, const char*) {
-    fixedMoveMs = 0;
-    if (protocolVersion >= 2 || analyzeMode) beginGame(nullptr);
+    searchControl.fixedMoveMs = 0;
+    if (gameControl.protocolVersion >= 2 || gameControl.analyzeMode) beginGame(nullptr);
 }
 
 // "level MOVES BASE INCREMENT": the clocks come with "time" and "otim";
 // the moves per session and the increment plan each move's time.
 void levelCommand(const CommandWords& words, const char*) {
-    fixedMoveMs = 0;
-    levelMoves = readBounded(words.word[1], 0, 1000);
+    searchControl.fixedMoveMs = 0;
+    gameControl.levelMoves = readBounded(words.word[1], 0, 1000);
     double increment = 0;
     if (std::sscanf(words.word[3], "%lf", &increment) != 1 || !(increment >= 0) || increment > 3600) increment = 0;
-    levelIncrementMs = increment * 1000;
+    gameControl.levelIncrementMs = increment * 1000;
 }
 
 void moveNowCommand(const CommandWords&, const char*) {
-    engineSitting = 0;
-    sittingTellSent = 0;
+    partnership.engineSitting = 0;
+    partnership.sittingTellSent = 0;
     requestStop();
-    moveNow = 1;
+    searchControl.moveNow = 1;
 }
 
 void resignCommand(const CommandWords&, const char*) {
     if (gameBoard.engineColor == white) output("1-0 {Black Resigns}\n");
     else output("0-1 {White Resigns}\n");
-    gameInProgress = 0;
+    gameControl.gameInProgress = 0;
 }
 
 void timeCommand(const CommandWords& words, const char*) {
@@ -182,13 +182,13 @@ void blackCommand(const CommandWords&, const char*) {
 }
 
 void goCommand(const CommandWords&, const char*) {
-    if (!gameInProgress || positionRefused) return;
-    forceMode = 0;
-    analyzeMode = 0;
+    if (!gameControl.gameInProgress || gameControl.positionRefused) return;
+    gameControl.forceMode = 0;
+    gameControl.analyzeMode = 0;
     gameBoard.setEngineColor(gameBoard.sideToMove);
     gameBoard.startTurnClock();
-    stopSearch = 1;
-    keepWaiting = 1;
+    searchControl.stopSearch = 1;
+    searchControl.keepWaiting = 1;
     // The modern search keeps its table through the game.
     if (searchKind == SearchKind::classic) mainTable.clear();
 }
@@ -197,14 +197,14 @@ void quitCommand(const CommandWords&, const char*) {
     // Start-up text held back for the first command goes out now, with the
     // usual end when standard output is gone.
     if (standardOutputMode() == StandardOutput::Held) setStandardOutput(StandardOutput::Direct);
-    if (learningOn) writeLearnFile();
+    if (gameControl.learningOn) writeLearnFile();
     stopInputThread();
     std::exit(0);
 }
 
 // Interfaces leave analysis with "exit"; the engine goes on in force mode.
 void exitCommand(const CommandWords& words, const char* line) {
-    if (analyzeMode) forceCommand(words, line);
+    if (gameControl.analyzeMode) forceCommand(words, line);
     else quitCommand(words, line);
 }
 
@@ -225,37 +225,37 @@ void removeCommand(const CommandWords&, const char*) {
 }
 
 void forceCommand(const CommandWords&, const char*) {
-    forceMode = 1;
-    if (gameInProgress) {
-        if (analyzeMode) {
+    gameControl.forceMode = 1;
+    if (gameControl.gameInProgress) {
+        if (gameControl.analyzeMode) {
             requestStop();
         } else {
-            stopSearch = 1;
-            keepWaiting = 1;
+            searchControl.stopSearch = 1;
+            searchControl.keepWaiting = 1;
             if (searchKind == SearchKind::classic) mainTable.clear();
         }
     }
-    analyzeMode = 0;
+    gameControl.analyzeMode = 0;
 }
 
 void moveCommand(const CommandWords& words, const char* line) {
     char echo[echoBufferSize];
-    if (!gameInProgress || positionRefused) {
+    if (!gameControl.gameInProgress || gameControl.positionRefused) {
         outputf("Illegal move: %s\n", echoText(line, echo));
         return;
     }
     const Move m = textToMove(gameBoard, words.word[0]);
     // The server may report the hands a drop leaves before the drop itself.
-    const bool reportedDrop = !crazyhouseMode && handsBeforeReportedDrop(m);
+    const bool reportedDrop = !gameControl.crazyhouseMode && handsBeforeReportedDrop(m);
     // The game's last plies are left to the search: a move past them is refused.
     if (gameBoard.ply >= maxGamePly || !isLegalMove(gameBoard, m)) {
         if (reportedDrop) restoreReportedHands();
         outputf("Illegal move: %s\n", echoText(line, echo));
         return;
     }
-    if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) {
+    if (gameBoard.sideToMove == gameBoard.engineColor && !gameControl.forceMode && !gameControl.analyzeMode) {
         // A note, not a reply: today's interfaces get it as a comment.
-        if (protocolVersion >= 2) comment("It is not your move\n");
+        if (gameControl.protocolVersion >= 2) comment("It is not your move\n");
         else output("It is not your move\n");
     }
     if (playMove(gameBoard, m, Announce::no) != 0) {
@@ -264,7 +264,7 @@ void moveCommand(const CommandWords& words, const char* line) {
         return;
     }
     if (reportedDrop) restoreReportedHands();
-    sittingWake = 1;
+    partnership.sittingWake = 1;
     requestStop();
     followSideToMove();
 }

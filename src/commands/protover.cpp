@@ -62,7 +62,7 @@ void printFeatures() {
             "smp=1 setscore=0 highlight=0 exclude=1 debug=1\n",
             versionLabel);
     printParameterOptions();
-    outputf("feature option=\"learn -check %d\"\n", learningOn ? 1 : 0);
+    outputf("feature option=\"learn -check %d\"\n", gameControl.learningOn ? 1 : 0);
     outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", searchKind == SearchKind::modern ? "*" : "",
             searchKind == SearchKind::classic ? "*" : "");
     output("feature done=1\n");
@@ -70,11 +70,11 @@ void printFeatures() {
 
 // Learning switched off keeps what it learned: the file is written then.
 void setLearning(bool on) {
-    if (on && !learningOn) {
+    if (on && !gameControl.learningOn) {
         learnCommand(CommandWords{}, "");
-    } else if (!on && learningOn) {
+    } else if (!on && gameControl.learningOn) {
         writeLearnFile();
-        learningOn = 0;
+        gameControl.learningOn = 0;
     }
 }
 
@@ -83,7 +83,7 @@ void setLearning(bool on) {
 void protoverCommand(const CommandWords& words, const char*) {
     const long long version = readNumber(words.word[1]);
     if (version < 2) return;
-    protocolVersion = version > 1000 ? 1000 : int(version);
+    gameControl.protocolVersion = version > 1000 ? 1000 : int(version);
     printFeatures();
 }
 
@@ -104,8 +104,8 @@ void pingCommand(const CommandWords& words, const char*) {
 }
 
 int engineOnMove() {
-    return gameInProgress && !forceMode && !analyzeMode && !positionRefused &&
-           gameBoard.sideToMove == gameBoard.engineColor;
+    return gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&
+           !gameControl.positionRefused && gameBoard.sideToMove == gameBoard.engineColor;
 }
 
 void answerDeferredPings() {
@@ -130,10 +130,11 @@ void setboardCommand(const CommandWords&, const char* line) {
     const char* fieldTexts[fenFields];
     for (int i = 0; i < fenFields; ++i) fieldTexts[i] = fields[i];
     PositionSetup position;
-    if (readFen(fieldTexts, count, position) != nullptr || checkReachable(position, !crazyhouseMode) != nullptr) {
+    if (readFen(fieldTexts, count, position) != nullptr ||
+        checkReachable(position, !gameControl.crazyhouseMode) != nullptr) {
         // The interface now shows a position the engine does not have.
         output("tellusererror Illegal position\n");
-        positionRefused = 1;
+        gameControl.positionRefused = 1;
         requestStop();
         return;
     }
@@ -147,7 +148,7 @@ void stCommand(const CommandWords& words, const char*) {
         return;
     }
     const double ms = seconds * 1000;
-    fixedMoveMs = ms - (ms / 10 < moveReserveMs ? ms / 10 : moveReserveMs);
+    searchControl.fixedMoveMs = ms - (ms / 10 < moveReserveMs ? ms / 10 : moveReserveMs);
 }
 
 void optionCommand(const CommandWords& words, const char* line) {
@@ -179,11 +180,11 @@ void optionCommand(const CommandWords& words, const char* line) {
     if (!setParameter(name[0], value[0])) commandError("unknown option", words);
 }
 
-void postCommand(const CommandWords&, const char*) { postThinking = 1; }
-void nopostCommand(const CommandWords&, const char*) { postThinking = 0; }
+void postCommand(const CommandWords&, const char*) { gameControl.postThinking = 1; }
+void nopostCommand(const CommandWords&, const char*) { gameControl.postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
-    if (analyzeMode) printStatusReply(mainSearch);
+    if (gameControl.analyzeMode) printStatusReply(mainSearch);
 }
 
 void unknownCommand(const CommandWords& words, const char*) {
@@ -193,9 +194,9 @@ void unknownCommand(const CommandWords& words, const char*) {
 
 // The engine takes the side not to move and waits for the opponent's move.
 void playotherCommand(const CommandWords&, const char*) {
-    if (!gameInProgress || positionRefused) return;
+    if (!gameControl.gameInProgress || gameControl.positionRefused) return;
     requestStop();  // a search for the other side has nothing to give
-    forceMode = 0;
-    analyzeMode = 0;
+    gameControl.forceMode = 0;
+    gameControl.analyzeMode = 0;
     gameBoard.setEngineColor(gameBoard.notToMove());
 }

@@ -24,8 +24,8 @@ constexpr char bell = 7;
 void learnCommand(const CommandWords&, const char*) {
     // Already on, the tables hold what this session learned: reading the
     // file again would put the file's older contents over it.
-    if (!learningOn) readLearnFile();
-    learningOn = 1;
+    if (!gameControl.learningOn) readLearnFile();
+    gameControl.learningOn = 1;
     comment("Learning is on.\n");
 }
 
@@ -33,7 +33,7 @@ void partnerCommand(const CommandWords& words, const char*) {
     const char* word = words.word[1];
     if (!word[0]) {
         partnerName[0] = 0;
-        havePartner = 0;
+        partnership.havePartner = 0;
         output("tellics set formula f4 && f2\n");
         return;
     }
@@ -41,7 +41,7 @@ void partnerCommand(const CommandWords& words, const char*) {
     const char* name = word[0] == bell ? word + 1 : word;
     if (!strcmp(name, partnerName)) return;
     strcpy(partnerName, name);
-    havePartner = 1;
+    partnership.havePartner = 1;
     forgetPartnerTalk();
     partnerHelp("intro");
     output("tellics set formula f4 && f1 \n");
@@ -64,13 +64,13 @@ void tellicsCommand(const CommandWords& words, const char*) { outputf("\ntellics
 void ratingCommand(const CommandWords& words, const char*) {
     const long long own = readBounded(words.word[1], INT_MIN / 2, INT_MAX / 2);
     const long long opponent = readBounded(words.word[2], INT_MIN / 2, INT_MAX / 2);
-    ratingDiff = int(own - opponent);
+    gameControl.ratingDiff = int(own - opponent);
 }
 
 void holdingCommand(const CommandWords& words, const char*) {
     // Crazyhouse keeps its own hands, except for a position just edited,
     // which says nothing about them.
-    if (crazyhouseMode && !editedPositionUnmoved()) return;
+    if (gameControl.crazyhouseMode && !editedPositionUnmoved()) return;
     // "[PN] [q]" and "[PN][q]" read the same.
     char text[2 * commandTextSize];
     snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
@@ -78,7 +78,7 @@ void holdingCommand(const CommandWords& words, const char*) {
 }
 
 void ptellCommand(const CommandWords& words, const char* line) {
-    havePartner = 1;
+    partnership.havePartner = 1;
     if (partnerTell(words.word[1], words.word[2]) != tellUnknown) return;
     answerUnknownTell(afterFirstWord(line));
 }

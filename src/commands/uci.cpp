@@ -187,7 +187,7 @@ void newGame() {
         lineHandler = parseCommand;
         choosePersonality();
         lineHandler = uciLine;
-        gameInProgress = 0;
+        gameControl.gameInProgress = 0;
         useUciVariant(bughouse);
     }
 }
@@ -272,7 +272,7 @@ void uciMoveText(Move m, char* text) {
 }
 
 void startUci() {
-    uciMode = 1;
+    gameControl.uciMode = 1;
     // The start-up text (banner, table sizes, the settings file's replies)
     // is in the log; UCI has no place for it.
     setStandardOutput(StandardOutput::LogOnly);
@@ -280,10 +280,10 @@ void startUci() {
     lineLimit = uciLineSize - 1;
     longLineHandler = uciLongLine;
     // Whatever the settings file began, the session starts from nothing.
-    gameInProgress = forceMode = analyzeMode = 0;
+    gameControl.gameInProgress = gameControl.forceMode = gameControl.analyzeMode = 0;
     // No partner speaks to a UCI engine: the hands of each position are all there is.
-    partnerSitting = 1;
-    partnerSaidGo = 0;
+    partnership.partnerSitting = 1;
+    partnership.partnerSaidGo = 0;
     useUciVariant(false);
     sendHandshake();
 }

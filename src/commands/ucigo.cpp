@@ -73,7 +73,7 @@ int hashPermill();
 // that has said nothing for a while.
 void searchDuties() {
     const uint64_t nodes = nodesSearched();
-    if (nodeBudget && nodes >= nodeBudget) stopSearch = 1;
+    if (nodeBudget && nodes >= nodeBudget) searchControl.stopSearch = 1;
     const long long now = nowMs();
     if (now - lastInfoMs < progressIntervalMs) return;
     lastInfoMs = now;
@@ -188,7 +188,7 @@ void startUciGame() { newGameAhead = true; }
 void stopUciSearch() {
     if (!searching) return;
     stopRequested = true;
-    stopSearch = 1;
+    searchControl.stopSearch = 1;
 }
 
 void uciPonderHit() {
@@ -197,7 +197,7 @@ void uciPonderHit() {
     // time runs, under the limits of the "go ponder".
     ponderActive = false;
     ponderHitSeen = true;
-    fixedMoveMs = moveMsAfterPonderHit;
+    searchControl.fixedMoveMs = moveMsAfterPonderHit;
     gameBoard.startTurnClock();
     if (searchKind == SearchKind::modern) replanModernTime();
     else allocateTime(mainSearch.board);
@@ -257,7 +257,7 @@ void readGo(const char* arguments, GoRequest& go) {
 }
 
 void runGo(const GoRequest& go) {
-    const double savedMoveMs = fixedMoveMs;
+    const double savedMoveMs = searchControl.fixedMoveMs;
     const int savedDepthLimit = searchDepthLimit;
     const Color us = gameBoard.sideToMove;
     gameBoard.setEngineColor(us);
@@ -274,25 +274,25 @@ void runGo(const GoRequest& go) {
 
     if (go.moveTimeMs > 0) {
         const long long ms = go.moveTimeMs - moveOverheadMs;
-        fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
+        searchControl.fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
     } else if (!onClock) {
-        fixedMoveMs = unlimitedMs;
+        searchControl.fixedMoveMs = unlimitedMs;
     } else {
-        fixedMoveMs = 0;
+        searchControl.fixedMoveMs = 0;
     }
     // A mate in n moves takes 2n - 1 plies.
     const int plies = go.depth ? go.depth : 2 * go.mate - 1;
     if (plies > 0) searchDepthLimit = depthLimitForPlies(plies);
-    levelMoves = 0;
-    movesToGoNow = go.movesToGo;
-    levelIncrementMs = go.incrementMs[us] > 0 ? go.incrementMs[us] : 0;
+    gameControl.levelMoves = 0;
+    gameControl.movesToGoNow = go.movesToGo;
+    gameControl.levelIncrementMs = go.incrementMs[us] > 0 ? go.incrementMs[us] : 0;
     ponderActive = go.ponder;
     ponderHitSeen = false;
     if (go.ponder) {
-        moveMsAfterPonderHit = fixedMoveMs;
-        fixedMoveMs = unlimitedMs;
+        moveMsAfterPonderHit = searchControl.fixedMoveMs;
+        searchControl.fixedMoveMs = unlimitedMs;
     }
-    analyzeMode = go.infinite ? 1 : 0;
+    gameControl.analyzeMode = go.infinite ? 1 : 0;
     nodeBudget = uint64_t(go.nodes);
     if (nodeBudget) {
         const uint64_t interval = nodeBudget / budgetChecksPerSearch;
@@ -305,7 +305,7 @@ void runGo(const GoRequest& go) {
     for (int i = 0; i < go.searchMoveCount; ++i) t.root.chosenMoves[i] = go.searchMoves[i];
 
     stopRequested = false;
-    stopSearch = moveNow = keepWaiting = 0;
+    searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = 0;
     mainTable.used = 0;
     mainTable.advanceAge();
     gameBoard.startTurnClock();
@@ -334,8 +334,8 @@ void runGo(const GoRequest& go) {
     while ((go.infinite || (go.ponder && !ponderHitSeen)) && !stopRequested) waitForInput();
     searching = false;
     ponderActive = false;
-    analyzeMode = 0;
-    fixedMoveMs = savedMoveMs;
+    gameControl.analyzeMode = 0;
+    searchControl.fixedMoveMs = savedMoveMs;
     searchDepthLimit = savedDepthLimit;
     t.root.chosenMoveCount = 0;
     nodeBudget = 0;

@@ -43,10 +43,10 @@ void useRules(Board& b, bool bughouse) {
 
 }  // namespace
 
-bool uciVariantIsBughouse() { return !crazyhouseMode; }
+bool uciVariantIsBughouse() { return !gameControl.crazyhouseMode; }
 
 void useUciVariant(bool bughouse) {
-    crazyhouseMode = bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = bughouse ? 0 : 1;
     useRules(gameBoard, bughouse);
     PositionSetup start;
     startingSetup(start);

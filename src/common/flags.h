@@ -1,5 +1,5 @@
-// Program-wide flags, plain integers used as booleans. All start at 0
-// except where the start-up sets them.
+// Program-wide flags, plain integers used as booleans, grouped by what they
+// describe. All start at 0 except where said or the start-up sets them.
 #pragma once
 
 #include <atomic>
@@ -13,58 +13,67 @@ constexpr const char* versionLabel = "4b.Brisk08";
 #endif
 constexpr const char* webPageAddress = KV_WEB_PAGE;
 
-extern int xboardMode;
-// The session speaks UCI (its first command was "uci").
-extern int uciMode;
-extern int gameInProgress;
-extern int forceMode;
-extern int analyzeMode;
-extern int ponderOn;
-extern int crazyhouseMode;
-extern int havePartner;
-extern int gameEndSent;
-extern int learningOn;
-extern int ratingDiff;
+// How the engine is driven and what the game in hand is.
+struct GameControl {
+    int xboardMode = 0;
+    int uciMode = 0;          // the session speaks UCI (its first command was "uci")
+    int gameInProgress = 0;
+    int forceMode = 0;
+    int analyzeMode = 0;
+    int ponderOn = 0;
+    int crazyhouseMode = 0;
+    int learningOn = 0;
+    int ratingDiff = 0;
+    // The interface's protocol version: 1 until "protover" names 2 or more.
+    int protocolVersion = 1;
+    // Thinking lines are printed (1 after start-up; "nopost" and "post").
+    int postThinking = 1;
+    // A refused "setboard" left the interface showing a position the engine
+    // does not have: moves are refused and nothing is thought until a new game.
+    int positionRefused = 0;
+    // The clock's level: moves per session (0: the whole game) and the
+    // increment per move in milliseconds.
+    int levelMoves = 0;
+    double levelIncrementMs = 0;
+    // Moves to the next time control as the interface last said (UCI), 0 for none.
+    int movesToGoNow = 0;
+};
 
-// The interface's protocol version: 1 until "protover" names 2 or more.
-extern int protocolVersion;
-// Thinking lines are printed (1 after start-up; "nopost" and "post").
-extern int postThinking;
-// A refused "setboard" left the interface showing a position the engine does
-// not have: moves are refused and nothing is thought until a new game.
-extern int positionRefused;
+// The bughouse partnership: who sits, who was asked to, what was said.
+struct Partnership {
+    int havePartner = 0;
+    int gameEndSent = 0;
+    int partnerSitting = 0;
+    int partnerSaidGo = 0;
+    int engineSitting = 0;
+    int sittingTellSent = 0;
+    int askedPartnerToSit = 0;
+    int partnerMove = 0;
+    // Something a sitting engine waits for has happened: a piece reached its
+    // hand, a move was played, or the partner spoke up. Thinking clears it
+    // before each search and ends its waits on it.
+    int sittingWake = 0;
+};
 
-// Bughouse partnership.
-extern int partnerSitting;
-extern int partnerSaidGo;
-extern int engineSitting;
-extern int sittingTellSent;
-extern int askedPartnerToSit;
-extern int partnerMove;
-// Something a sitting engine waits for has happened: a piece reached its
-// hand, a move was played, or the partner spoke up. Thinking clears it
-// before each search and ends its waits on it.
-extern int sittingWake;
+// What the commands and the input tell a running search.
+struct SearchControl {
+    // Atomic: a search on another thread reads it while the main thread sets it.
+    std::atomic<int> stopSearch{0};
+    int moveNow = 0;
+    int keepWaiting = 0;
+    int pondering = 0;
+    // Milliseconds allowed for the current turn.
+    double timeLimit = 0;
+    // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
+    double fixedMoveMs = 0;
+};
 
-// Search control.
-// Atomic: a search on another thread reads it while the main thread sets it.
-extern std::atomic<int> stopSearch;
-extern int moveNow;
-extern int keepWaiting;
-extern int pondering;
+extern GameControl gameControl;
+extern Partnership partnership;
+extern SearchControl searchControl;
 
-// Milliseconds allowed for the current turn.
-extern double timeLimit;
 // The limit that is none: analysis, fixed depths, pondering, the idle loop.
 constexpr double unlimitedMs = 100000000;
-// The clock's level: moves per session (0: the whole game) and the
-// increment per move in milliseconds.
-extern int levelMoves;
-extern double levelIncrementMs;
-// Moves to the next time control as the interface last said (UCI), 0 for none.
-extern int movesToGoNow;
-// A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
-extern double fixedMoveMs;
 
 // The game's totals, which the search adds to and a new game clears.
 extern long long totalSearches;

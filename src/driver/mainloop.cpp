@@ -30,22 +30,23 @@ void takeFirstLine(const char* line) {
 
 void mainLoopDuties() {
     // A UCI session thinks only when told to, inside its "go".
-    if (uciMode) return;
-    if (xboardMode && !gameInProgress && !havePartner && !analyzeMode && !gameEndSent) {
-        gameEndSent = 1;
+    if (gameControl.uciMode) return;
+    if (gameControl.xboardMode && !gameControl.gameInProgress && !partnership.havePartner && !gameControl.analyzeMode &&
+        !partnership.gameEndSent) {
+        partnership.gameEndSent = 1;
         output("tellics gameend1\n");
         output("tellics gameend2\n");
         output("tellics gameend3\n");
         output("tellics gameend4\n");
     }
     if (!engineOnMove()) answerDeferredPings();
-    if (!gameInProgress || forceMode || positionRefused) return;
+    if (!gameControl.gameInProgress || gameControl.forceMode || gameControl.positionRefused) return;
     if (gameBoard.sideToMove == gameBoard.engineColor) {
         // The game has used every ply it may: no move can follow, so the
         // engine claims the draw instead of thinking about one for ever.
-        if (gameBoard.ply >= maxGamePly && !analyzeMode) {
+        if (gameBoard.ply >= maxGamePly && !gameControl.analyzeMode) {
             output("1/2-1/2 {Game too long}\n");
-            gameInProgress = 0;
+            gameControl.gameInProgress = 0;
             return;
         }
         Move m = noMove;
@@ -54,18 +55,19 @@ void mainLoopDuties() {
         think(mainSearch, m);
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
-        if (isMove(m) && gameInProgress && !forceMode && !analyzeMode && !positionRefused && sameTurn)
+        if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&
+            !gameControl.positionRefused && sameTurn)
             playMove(gameBoard, m, Announce::yes);
         // The move is out, or there is none to make.
         answerDeferredPings();
-    } else if (!crazyhouseMode) {
-        timeLimit = stallingMs;
-        if (timeIsUp(gameBoard) && !askedPartnerToSit && !partnerSitting) {
-            askedPartnerToSit = 1;
+    } else if (!gameControl.crazyhouseMode) {
+        searchControl.timeLimit = stallingMs;
+        if (timeIsUp(gameBoard) && !partnership.askedPartnerToSit && !partnership.partnerSitting) {
+            partnership.askedPartnerToSit = 1;
             output("tellics ptell sit (my opponent is waiting for something)\n");
         }
-        timeLimit = unlimitedMs;
-    } else if (gameBoard.ply != 1 && ponderOn && !analyzeMode) {
+        searchControl.timeLimit = unlimitedMs;
+    } else if (gameBoard.ply != 1 && gameControl.ponderOn && !gameControl.analyzeMode) {
         ponder(mainSearch);
     }
 }

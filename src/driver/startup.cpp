@@ -70,12 +70,12 @@ void startUp() {
     resetParameters();
     initBitTables();
     buildPieceSquareTables();
-    gameInProgress = 0;
-    havePartner = 0;
-    ponderOn = 1;
+    gameControl.gameInProgress = 0;
+    partnership.havePartner = 0;
+    gameControl.ponderOn = 1;
     startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
-    crazyhouseMode = 1;
+    gameControl.crazyhouseMode = 1;
     if (allocateTables(defaultTableBytes) != 0) {
         fputs("Not enough memory!\n", stderr);
         exit(1);

@@ -206,7 +206,7 @@ void collect(const Board& b, Sink& sink) {
     constexpr DropTerm onBoard[7] = {tempo, boardPawn, boardRook, boardKnight, boardBishop, boardQueen, tempo};
     constexpr DropTerm inHand[7] = {tempo, handPawn, handRook, handKnight, handBishop, handQueen, tempo};
     // Only while pieces may still arrive from the partner's board.
-    const bool promising = !crazyhouseMode && !partnerSitting && !partnerSaidGo;
+    const bool promising = !gameControl.crazyhouseMode && !partnership.partnerSitting && !partnership.partnerSaidGo;
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
         for (PieceType t = pawn; t <= queen; ++t) {
@@ -222,7 +222,8 @@ void collect(const Board& b, Sink& sink) {
     sink.add(classicMaterial, b.materialSum);
     sink.add(placement, b.placementSum);
     int centreSum = 0;
-    for (Square s = squareAt(2, 0); s < squareAt(7, 0); ++s) centreSum += b.attackCount[white][s] - b.attackCount[black][s];
+    for (Square s = squareAt(2, 0); s < squareAt(7, 0); ++s)
+        centreSum += b.attackCount[white][s] - b.attackCount[black][s];
     sink.add(centre, centreSum);
     sink.add(classicKingDanger,
              kingDanger(b, black) * handFactor(b, white) - kingDanger(b, white) * handFactor(b, black));

@@ -56,7 +56,7 @@ int kingDanger(const Board& b, Color c) {
 
 int handGapTerm(const Board& b) {
     // Only while pieces may still arrive from the partner's board.
-    if (crazyhouseMode || partnerSitting || partnerSaidGo) return 0;
+    if (gameControl.crazyhouseMode || partnership.partnerSitting || partnership.partnerSaidGo) return 0;
     int term = 0;
     for (PieceType t : {rook, knight, pawn}) {
         if (b.holdings[black][t] == 0) term += pieceValue[t];

@@ -9,14 +9,14 @@
 void startNewGame(Board& b) {
     mainSearch.history.clear();
     mainModern.clearTables();
-    partnerSaidGo = 0;
-    askedPartnerToSit = 0;
-    sittingTellSent = 0;
-    partnerSitting = 1;
+    partnership.partnerSaidGo = 0;
+    partnership.askedPartnerToSit = 0;
+    partnership.sittingTellSent = 0;
+    partnership.partnerSitting = 1;
     totalSearches = totalQuiesces = totalThinkMs = 0;
     advantagePly = 0;
     mainTable.advanceAge();
-    forceMode = 0;
-    engineSitting = 0;
+    gameControl.forceMode = 0;
+    partnership.engineSitting = 0;
     b.newGame();
 }

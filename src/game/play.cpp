@@ -54,15 +54,15 @@ int playMove(Board& b, Move m, Announce announce) {
     if (!isLegalMove(b, m)) return -1;
     promotedBefore[b.ply] = b.promotedBits;
     b.makeMove(m);
-    if (!crazyhouseMode) {
+    if (!gameControl.crazyhouseMode) {
         copyHands(handsAfter[b.ply - 1], b.holdings);
         trackPromotions(b, m);
     }
     if (announce == Announce::yes) giveMove(m);
-    if (!analyzeMode && isCheckmate(b)) {
-        forceMode = 1;
+    if (!gameControl.analyzeMode && isCheckmate(b)) {
+        gameControl.forceMode = 1;
         printResult(b.sideToMove == white ? blackMates : whiteMates);
-        gameInProgress = 0;
+        gameControl.gameInProgress = 0;
     }
     b.startTurnClock();
     mainTable.advanceAge();
@@ -80,7 +80,7 @@ int takeBack(Board& b) {
     const Square to = toSquare(b.moveHistory[b.ply - 1]);
     const Color mover = (b.colorBits[white] & squareBit(to)) ? white : black;
     b.sideToMove = otherColor(mover);
-    if (crazyhouseMode) {
+    if (gameControl.crazyhouseMode) {
         b.unmakeMove();
     } else {
         // Back to the hands the move left, so that unmake meets the key it

@@ -2,4 +2,4 @@
 #include "common/flags.h"
 #include "io/io.h"
 
-int timeIsUp(const Board& b) { return double(nowMs()) - b.turnStartMs >= timeLimit ? 1 : 0; }
+int timeIsUp(const Board& b) { return double(nowMs()) - b.turnStartMs >= searchControl.timeLimit ? 1 : 0; }

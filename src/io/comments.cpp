@@ -9,7 +9,7 @@
 #include "io/io.h"
 
 void comment(const char* text) {
-    if (protocolVersion < 2) {
+    if (gameControl.protocolVersion < 2) {
         output(text);
         return;
     }

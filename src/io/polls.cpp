@@ -55,7 +55,7 @@ static int pollOnce() {
     }
     if (timeIsUp(gameBoard)) requestStop();
     if (searchPollDuty) searchPollDuty();
-    if (analyzeMode && gameInProgress && analysisStatus) analysisStatus();
+    if (gameControl.analyzeMode && gameControl.gameInProgress && analysisStatus) analysisStatus();
     startInputThread();
     int handed = 0;
     char line[inputLineBufferSize];

@@ -4,5 +4,5 @@
 // A sitting engine waits inside its search for the partner's pieces; only a
 // ponder search may be cut short then.
 void requestStop() {
-    if (!engineSitting || pondering) stopSearch = 1;
+    if (!partnership.engineSitting || searchControl.pondering) searchControl.stopSearch = 1;
 }

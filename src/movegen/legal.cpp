@@ -33,5 +33,5 @@ int isCheckmate(Board& b) {
     if (legalMoves(b, moves) > 0) return 0;
     // Under the bughouse rules a check that a drop could block is no mate:
     // the partner may still send the piece.
-    return b.unblockableCheck() || crazyhouseMode ? 1 : 0;
+    return b.unblockableCheck() || gameControl.crazyhouseMode ? 1 : 0;
 }

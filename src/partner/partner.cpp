@@ -78,8 +78,8 @@ bool alreadyApologisedFor(const char* word) {
 
 // Each of these tells ends a wait for pieces: the engine thinks again.
 void stopSitting() {
-    engineSitting = sittingTellSent = 0;
-    sittingWake = 1;
+    partnership.engineSitting = partnership.sittingTellSent = 0;
+    partnership.sittingWake = 1;
 }
 
 }  // namespace
@@ -90,30 +90,30 @@ int partnerTell(const char* word, const char* second) {
         return tellAnswered;
     }
     // Crazyhouse has no partner to wait for; only help is answered.
-    if (crazyhouseMode && gameInProgress) return tellAnswered;
+    if (gameControl.crazyhouseMode && gameControl.gameInProgress) return tellAnswered;
 
     // Stored unchecked: a told move only ends thinking's wait, once it is
     // legal on the game board, and the engine still plays its own move.
     const Move told = textToMove(gameBoard, word);
     if (isMove(told)) {
-        partnerMove = int(told);
-        moveNow = 1;
+        partnership.partnerMove = int(told);
+        searchControl.moveNow = 1;
         stopSitting();
-        stopSearch = 1;
+        searchControl.stopSearch = 1;
         return tellHandled;
     }
     if (isWord(word, "sitting") || isWord(word, "frozen")) {
-        partnerSitting = 1;
+        partnership.partnerSitting = 1;
         stopSitting();
         return tellHandled;
     }
     if (isWord(word, "sit")) {
-        engineSitting = 1;
+        partnership.engineSitting = 1;
         output("tellics ptell sitting\n");
         return tellHandled;
     }
     if (isWord(word, "go")) {
-        partnerSaidGo = 1;
+        partnership.partnerSaidGo = 1;
         stopSitting();
         requestStop();
         return tellHandled;
@@ -123,7 +123,7 @@ int partnerTell(const char* word, const char* second) {
         return tellHandled;
     }
     if (isWord(word, "cancel")) {
-        partnerSitting = 0;
+        partnership.partnerSitting = 0;
         stopSitting();
         return tellHandled;
     }

@@ -146,7 +146,8 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
                 b.unmakeNullMove();
                 if (score >= beta) {
                     // A stopped search proves nothing: keep it out of the table.
-                    if (!t.stopRequested()) t.table().store(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
+                    if (!t.stopRequested())
+                        t.table().store(b, atLeastZero(depth), noMove, score, entryAlpha, entryBeta);
                     return score;
                 }
             }
@@ -156,7 +157,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
     }
 
     if (best == -fullWindow) {
-        if (crazyhouseMode || b.unblockableCheck()) {
+        if (gameControl.crazyhouseMode || b.unblockableCheck()) {
             best = mateHandBonus(b) - mateScore;
         } else {
             // Bughouse: a piece from the partner's board may still block.

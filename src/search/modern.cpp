@@ -404,7 +404,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply) {
     }
     if (inCheck && legal == 0) {
         // Mated, unless in bughouse a piece from the partner could block.
-        if (crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
+        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
         return awaitingPieceScore;
     }
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
@@ -580,7 +580,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
 
     if (legal == 0) {
         // Mated, unless in bughouse a piece from the partner could block.
-        if (crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
+        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
         return awaitingPieceScore;
     }
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);

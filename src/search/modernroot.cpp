@@ -30,27 +30,27 @@ struct TimePlan {
 };
 
 int movesToGo() {
-    if (movesToGoNow > 0) return movesToGoNow;
-    if (levelMoves <= 0) return 0;
+    if (gameControl.movesToGoNow > 0) return gameControl.movesToGoNow;
+    if (gameControl.levelMoves <= 0) return 0;
     const int played = (gameBoard.ply - 1) / 2;
-    return levelMoves - played % levelMoves;
+    return gameControl.levelMoves - played % gameControl.levelMoves;
 }
 
 TimePlan planTime() {
-    if (timeIsFixed()) return {fixedMoveMs, fixedMoveMs};
-    if (searchDepthLimit != 0 || analyzeMode) return {unlimitedMs, unlimitedMs};
+    if (timeIsFixed()) return {searchControl.fixedMoveMs, searchControl.fixedMoveMs};
+    if (searchDepthLimit != 0 || gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
     const Color engine = gameBoard.engineColor & 1;
     const double clock = gameBoard.clockMs[engine];
     const double available = std::max(clock - moveOverheadMs, 10.0);
     const int toGo = movesToGo();
     // Crazyhouse games are short and sharp: plan for about 30 more moves.
-    const double moves = toGo > 0 ? std::min(toGo, 40) : (crazyhouseMode ? 28 : 40);
-    double soft = available / moves + levelIncrementMs * 0.8;
+    const double moves = toGo > 0 ? std::min(toGo, 40) : (gameControl.crazyhouseMode ? 28 : 40);
+    double soft = available / moves + gameControl.levelIncrementMs * 0.8;
     double hard = std::min(soft * 4, available * (toGo == 1 ? 0.7 : 0.3));
     soft = std::min(soft, hard);
     // In bughouse speed is worth more than depth: the partner's board goes
     // on, and a fast move can keep a sitting opponent waiting.
-    if (!crazyhouseMode) {
+    if (!gameControl.crazyhouseMode) {
         soft = std::min(available / 100, bughouseMoveCapMs);
         hard = std::min(soft * 3, available * 0.1);
     }
@@ -191,7 +191,7 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
 
 void replanModernTime() {
     currentPlan = planTime();
-    timeLimit = currentPlan.hardMs;
+    searchControl.timeLimit = currentPlan.hardMs;
 }
 
 void modernRootSearch(SearchThread& t, Move& move, int& score) {
@@ -212,7 +212,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     state.moveCount = root.count;
     state.moveIndex = 0;
     const int n = root.count;
-    if (n == 1 && crazyhouseMode && !analyzeMode) {
+    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode) {
         move = root.moves[0];
         return;
     }
@@ -220,7 +220,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         t.moves[0][0] = noMove;
         output("  0 -32000       0        0  #-0   \n");
         // In bughouse, thinking waits itself, for what ends the lack of moves.
-        if (crazyhouseMode) waitForInput();
+        if (gameControl.crazyhouseMode) waitForInput();
         return;
     }
     // A hash move from an earlier search leads the list.
@@ -245,9 +245,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
     for (int depth = 1;; ++depth) {
         if (depth > depthLimit) {
-            if (!engineSitting) break;
+            if (!partnership.engineSitting) break;
             // Sitting with nothing left to search: wait for what input brings.
-            while (!t.stopRequested() && engineSitting) waitForInput();
+            while (!t.stopRequested() && partnership.engineSitting) waitForInput();
             break;
         }
         s.rootDepth = depth;
@@ -275,11 +275,13 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
-        if (std::abs(score) >= mateThreshold && !analyzeMode && (!engineSitting || pondering)) {
+        if (std::abs(score) >= mateThreshold && !gameControl.analyzeMode &&
+            (!partnership.engineSitting || searchControl.pondering)) {
             const int plies = matePlies(score);
             if (depth >= plies + std::min(plies, 6)) break;
         }
-        if (!analyzeMode && !engineSitting && !pondering && !timeIsFixed() && plan.softMs < unlimitedMs) {
+        if (!gameControl.analyzeMode && !partnership.engineSitting && !searchControl.pondering && !timeIsFixed() &&
+            plan.softMs < unlimitedMs) {
             if (elapsedMs() > plan.softMs * instability * falling * 0.6) break;
             if (n == 1 && depth >= 4) break;
         }
@@ -292,19 +294,20 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     publishCounts(t, s);
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
-    if (!keepWaiting && !analyzeMode && !forceMode) printFinalReport(t, move, score);
-    if ((analyzeMode || forceMode) && !t.stopRequested()) {
+    if (!searchControl.keepWaiting && !gameControl.analyzeMode && !gameControl.forceMode)
+        printFinalReport(t, move, score);
+    if ((gameControl.analyzeMode || gameControl.forceMode) && !t.stopRequested()) {
         // The old protocol's fast lines end in a carriage return: the last
         // one is finished before the wait, so that the interface shows it.
-        if (protocolVersion < 2 && postThinking) output("\n");
+        if (gameControl.protocolVersion < 2 && gameControl.postThinking) output("\n");
         waitForInput();
     }
 }
 
 void modernPonder(SearchThread& t) {
     ModernSearch& s = mainModern;
-    pondering = 1;
-    stopSearch = 0;
+    searchControl.pondering = 1;
+    searchControl.stopSearch = 0;
     t.shared->timeLimit = unlimitedMs;
     t.takeBoard(gameBoard);
     s.reset(t);
@@ -324,11 +327,12 @@ void modernPonder(SearchThread& t) {
         }
     }
     stopHelpers();
-    pondering = 0;
+    searchControl.pondering = 0;
     comment("\n");
     // Every depth done: nothing more to learn until the opponent moves.
     if (depth > modernMaxDepth) {
-        while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
+        while (gameBoard.sideToMove != gameBoard.engineColor && gameControl.gameInProgress && !gameControl.forceMode &&
+               !gameControl.analyzeMode)
             waitForInput();
     }
 }

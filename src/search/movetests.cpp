@@ -80,7 +80,7 @@ int isEscapeOrDefence(const Board& b, Square from, Square to) {
 }
 
 int mateHandBonus(const Board& b) {
-    if (crazyhouseMode || partnerSitting || partnerSaidGo) return 0;
+    if (gameControl.crazyhouseMode || partnership.partnerSitting || partnership.partnerSaidGo) return 0;
     const Color mater = b.notToMove();
     int bonus = 0;
     for (PieceType t : {rook, knight, pawn})

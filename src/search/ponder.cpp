@@ -19,13 +19,13 @@ void ponder(SearchThread& t) {
         modernPonder(t);
         return;
     }
-    pondering = 1;
+    searchControl.pondering = 1;
     t.takeBoard(gameBoard);
     Board& b = t.board;
     int& iteration = t.root.iteration;
-    stopSearch = 0;
+    searchControl.stopSearch = 0;
     iteration = 1;
-    timeLimit = unlimitedMs;
+    searchControl.timeLimit = unlimitedMs;
 
     Move moves[moveListSize];
     int ponderScores[moveListSize];
@@ -52,11 +52,12 @@ void ponder(SearchThread& t) {
         sortMovesByScore(moves, ponderScores, n);
         ++iteration;
     }
-    pondering = 0;
+    searchControl.pondering = 0;
     comment("\n");
     // Every iteration done: nothing more to learn until the opponent moves.
     if (iteration >= maxIterations) {
-        while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
+        while (gameBoard.sideToMove != gameBoard.engineColor && gameControl.gameInProgress && !gameControl.forceMode &&
+               !gameControl.analyzeMode)
             waitForInput();
     }
 }

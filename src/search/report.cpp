@@ -64,13 +64,13 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
     RootState& root = t.root;
     char moves[256];
     const int shown = playRootLine(t, moves, sizeof moves);
-    const long long since = protocolVersion >= 2 ? root.startMs : root.lastLineMs;
+    const long long since = gameControl.protocolVersion >= 2 ? root.startMs : root.lastLineMs;
     char line[320];
-    const int depth = protocolVersion >= 2 ? root.lineIteration : root.iteration;
+    const int depth = gameControl.protocolVersion >= 2 ? root.lineIteration : root.iteration;
     formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, t.counters.searches}, moves, shown);
     output(line);
     // Interfaces of today's protocol read lines up to a line feed only.
-    output(analyzeMode && now - root.lastLineMs < 200 && protocolVersion < 2 ? "\r" : "\n");
+    output(gameControl.analyzeMode && now - root.lastLineMs < 200 && gameControl.protocolVersion < 2 ? "\r" : "\n");
     root.lineOwed = false;
 }
 
@@ -86,14 +86,15 @@ void printThinking(SearchThread& t, int score) {
     RootState& root = t.root;
     const long long now = nowMs();
     const long long gap = (now - root.lastLineMs) / 10;
-    if (gap < minLineGap && !analyzeMode) return;
-    if (gap < sittingLineGap && engineSitting && !pondering && !analyzeMode) return;
+    if (gap < minLineGap && !gameControl.analyzeMode) return;
+    if (gap < sittingLineGap && partnership.engineSitting && !searchControl.pondering && !gameControl.analyzeMode)
+        return;
 
-    if (crazyhouseMode && t.stopRequested()) {
+    if (gameControl.crazyhouseMode && t.stopRequested()) {
         if (score > mateBound) {
-            if (score < 29950 && xboardMode) {
-                if (protocolVersion >= 2) comment("\n");
-                outputf("%stellics kibitz Mate in %d moves or less ! \n", protocolVersion >= 2 ? "" : "\n",
+            if (score < 29950 && gameControl.xboardMode) {
+                if (gameControl.protocolVersion >= 2) comment("\n");
+                outputf("%stellics kibitz Mate in %d moves or less ! \n", gameControl.protocolVersion >= 2 ? "" : "\n",
                         (mateScore - score) / 10);
             }
         } else {
@@ -107,14 +108,15 @@ void printThinking(SearchThread& t, int score) {
             char terms[128];
             evalBreakdown(lineBoard, terms, sizeof terms);
             char whisper[512] = "";
-            if (xboardMode) snprintf(whisper, sizeof whisper, "tellics whisper %s %2d: ", mood.data(), root.iteration);
+            if (gameControl.xboardMode)
+                snprintf(whisper, sizeof whisper, "tellics whisper %s %2d: ", mood.data(), root.iteration);
             snprintf(whisper + strlen(whisper), sizeof whisper - strlen(whisper), "%s%s\n", line, terms);
             comment("\n\n");
             // Without a chess server the whisper is only a report.
-            if (xboardMode) output(whisper);
+            if (gameControl.xboardMode) output(whisper);
             else comment(whisper);
         }
-    } else if (postThinking) {
+    } else if (gameControl.postThinking) {
         postThinkingLine(t, score, now);
     }
     root.lastLineMs = root.lastStatusMs = now;
@@ -124,9 +126,9 @@ void printFinalReport(SearchThread& t, Move move, int score) {
     RootState& root = t.root;
     // Today's protocol: however short the search, its last line comes,
     // with the time and nodes of the whole search.
-    root.lineOwed = protocolVersion >= 2 && root.lineIteration > 0;
+    root.lineOwed = gameControl.protocolVersion >= 2 && root.lineIteration > 0;
     printThinking(t, score);
-    if (root.lineOwed && postThinking) postThinkingLine(t, score, nowMs());
+    if (root.lineOwed && gameControl.postThinking) postThinkingLine(t, score, nowMs());
     const long long end = nowMs();
     char text[8];
     moveToText(move, text);
@@ -134,7 +136,7 @@ void printFinalReport(SearchThread& t, Move move, int score) {
              "            T-hits: %u T-full: %d (percent)\n",
              text, score, root.iteration - 1, t.counters.searches, t.counters.quiesces, t.counters.hashHits,
              percentFull(t.table()));
-    commentf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(timeLimit),
+    commentf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(searchControl.timeLimit),
              end - root.startMs);
     comment("\n\n");
     totalThinkMs += end - root.startMs;
@@ -144,7 +146,7 @@ void printSearchStatus(SearchThread& t) {
     RootState& root = t.root;
     const long long now = nowMs();
     // Today's interfaces ask for the status with "." instead.
-    if (!postThinking || protocolVersion >= 2) return;
+    if (!gameControl.postThinking || gameControl.protocolVersion >= 2) return;
     if (now - root.lastStatusMs <= 4000 || root.lastStatusMs <= root.startMs + 200) return;
     const Move m = t.moves[0][root.moveIndex];
     if (isMove(m)) {

@@ -35,14 +35,14 @@ void takeRootLine(SearchThread& t, Move m) {
 // interfaces mean the depth they ask for.
 bool depthLimitReached(int iteration) {
     if (searchDepthLimit == 0) return false;
-    return protocolVersion >= 2 ? iteration > searchDepthLimit : iteration >= searchDepthLimit;
+    return gameControl.protocolVersion >= 2 ? iteration > searchDepthLimit : iteration >= searchDepthLimit;
 }
 
 // The learned value of the position after a root move, which also buys or
 // costs the turn 4 ms a point.
 int learnedValue(const Board& b) {
     const int learned = learnProbe(b);
-    if (!timeIsFixed()) timeLimit -= 4.0 * learned;
+    if (!timeIsFixed()) searchControl.timeLimit -= 4.0 * learned;
     return learned;
 }
 
@@ -129,7 +129,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     moves[n] = endMark;
     root.moveCount = n;
     rootScores[1] = -fullWindow;
-    if (n == 1 && crazyhouseMode && !analyzeMode) {
+    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode) {
         move = moves[0];
         return;
     }
@@ -138,7 +138,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         root.moveIndex = 0;
         output("  0 -32000       0        0  #-0   \n");
         // In bughouse, thinking waits itself, for what ends the lack of moves.
-        if (crazyhouseMode) waitForInput();
+        if (gameControl.crazyhouseMode) waitForInput();
         return;
     }
 
@@ -161,29 +161,31 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
             firstAlreadySearched = true;
             char text[8];
             moveToText(entry.move, text);
-            if (postThinking)
+            if (gameControl.postThinking)
                 outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration,
-                        protocolVersion >= 2 ? interfaceScore(score) : score, 0, text);
+                        gameControl.protocolVersion >= 2 ? interfaceScore(score) : score, 0, text);
         } else {
             score = entry.score;
         }
     }
     // A repetition of the root inside the search scores as the rating gap says.
-    if (!analyzeMode) t.table().store(b, 32, noMove, -ratingDiff, -fullWindow, fullWindow);
+    if (!gameControl.analyzeMode) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -fullWindow, fullWindow);
     allocateTime(b);
 
     bool depthLimited = false;
     for (root.iteration = firstIteration;; ++root.iteration) {
         const int iteration = root.iteration;
-        if (iteration >= maxIteration && !engineSitting) break;
+        if (iteration >= maxIteration && !partnership.engineSitting) break;
         // Past the deepest iteration a sitting engine only repeats itself: it
         // waits for what ends the sit instead of spinning.
-        if (iteration > maxIteration && engineSitting && !pondering) waitForInputFor(sittingPauseMs);
+        if (iteration > maxIteration && partnership.engineSitting && !searchControl.pondering)
+            waitForInputFor(sittingPauseMs);
         root.moveIndex = 0;
-        if (crazyhouseMode && score <= noStandPatScore && iteration > 5 && !timeIsFixed()) timeLimit *= 2;
+        if (gameControl.crazyhouseMode && score <= noStandPatScore && iteration > 5 && !timeIsFixed())
+            searchControl.timeLimit *= 2;
         const bool atDepthLimit = depthLimitReached(iteration);
         if ((timeIsUp(gameBoard) && iteration >= 2) || atDepthLimit) {
-            if (!engineSitting) {
+            if (!partnership.engineSitting) {
                 depthLimited = atDepthLimit;
                 t.requestStop();
                 break;
@@ -206,9 +208,9 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
         takeRootLine(t, moves[0]);
         printThinking(t, score);
-        if (crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !timeIsFixed() &&
-            gameBoard.clockMs[gameBoard.engineColor & 1] > 4 * timeLimit)
-            timeLimit *= 2;
+        if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !timeIsFixed() &&
+            gameBoard.clockMs[gameBoard.engineColor & 1] > 4 * searchControl.timeLimit)
+            searchControl.timeLimit *= 2;
 
         for (root.moveIndex = 1; root.moveIndex < n; ++root.moveIndex) {
             const Move m = moves[root.moveIndex];
@@ -224,19 +226,21 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
         sortMovesByScore(moves, rootScores, n);
 
-        if ((score > mateBound || score < -mateBound || rootScores[1] < onlyMoveScore) && !analyzeMode &&
-            (!engineSitting || pondering))
+        if ((score > mateBound || score < -mateBound || rootScores[1] < onlyMoveScore) && !gameControl.analyzeMode &&
+            (!partnership.engineSitting || searchControl.pondering))
             t.requestStop();
         if (t.stopRequested()) break;
     }
 
-    if (score <= noStandPatScore && isMove(bestSoFarMove) && !analyzeMode) move = bestSoFarMove;
+    if (score <= noStandPatScore && isMove(bestSoFarMove) && !gameControl.analyzeMode) move = bestSoFarMove;
     // Stopped before any root move was searched (at once by "sd 1", or by a
     // stop request during the first move): the first legal move stands in.
     if (!isMove(move)) move = moves[0];
 
-    if (!keepWaiting && !analyzeMode && !forceMode) printFinalReport(t, move, score);
+    if (!searchControl.keepWaiting && !gameControl.analyzeMode && !gameControl.forceMode)
+        printFinalReport(t, move, score);
     // Analysis that has gone as deep as it may waits for the next command
     // rather than repeat the same search.
-    if ((analyzeMode || forceMode) && (root.iteration >= maxIterations || depthLimited)) waitForInput();
+    if ((gameControl.analyzeMode || gameControl.forceMode) && (root.iteration >= maxIterations || depthLimited))
+        waitForInput();
 }

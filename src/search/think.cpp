@@ -58,7 +58,9 @@ enum class SitEnd { Woken, Floor };
 // floor, also until the clock reaches it.
 SitEnd sit(long long turnBeganMs, bool floorApplies) {
     for (;;) {
-        if (sittingWake || moveNow || keepWaiting || !gameInProgress || forceMode) return SitEnd::Woken;
+        if (partnership.sittingWake || searchControl.moveNow || searchControl.keepWaiting ||
+            !gameControl.gameInProgress || gameControl.forceMode)
+            return SitEnd::Woken;
         if (floorApplies && waitingRoomMs(turnBeganMs) <= 0) return SitEnd::Floor;
         long long step = sittingCheckMs;
         if (floorApplies) step = std::min(step, std::max(1LL, waitingRoomMs(turnBeganMs)));
@@ -71,7 +73,7 @@ SitEnd sit(long long turnBeganMs, bool floorApplies) {
 void think(SearchThread& t, Move& move) {
     totalSearches += t.counters.searches;
     totalQuiesces += t.counters.quiesces;
-    pondering = 0;
+    searchControl.pondering = 0;
     t.counters = {};
     t.table().used = 0;
     if (gameBoard.ply < 3) gameStartClock = gameBoard.clockMs[black];
@@ -84,23 +86,23 @@ void think(SearchThread& t, Move& move) {
     bool playAsItStands = false;
     for (;;) {
         t.takeBoard(gameBoard);
-        partnerMove = int(noMove);
+        partnership.partnerMove = int(noMove);
         // The partner's go asks for one move without waiting for pieces.
-        const bool toldToGo = partnerSaidGo;
+        const bool toldToGo = partnership.partnerSaidGo;
         const bool mayWait = !playAsItStands && !toldToGo;
-        if (!crazyhouseMode && !partnerSitting && mayWait) addAssumedPieces(t.board);
-        moveNow = keepWaiting = stopSearch = partnerSaidGo = 0;
-        sittingWake = 0;
+        if (!gameControl.crazyhouseMode && !partnership.partnerSitting && mayWait) addAssumedPieces(t.board);
+        searchControl.moveNow = searchControl.keepWaiting = searchControl.stopSearch = partnership.partnerSaidGo = 0;
+        partnership.sittingWake = 0;
         searchRoot(t, move, score);
 
-        if (!crazyhouseMode) {
+        if (!gameControl.crazyhouseMode) {
             const bool legal = isLegalMove(gameBoard, move);
             const bool slowMate = score > mateBound && score < nearMateScore;
             const bool mated = score <= -nearMateScore;
             if (!legal || (slowMate && mayWait)) {
-                if (!sittingTellSent) {
+                if (!partnership.sittingTellSent) {
                     sendSittingTell(move, score);
-                    sittingTellSent = 1;
+                    partnership.sittingTellSent = 1;
                 }
                 if (mated && !matedTellSent) {
                     output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
@@ -108,12 +110,12 @@ void think(SearchThread& t, Move& move) {
                 }
                 // With no move at all there is nothing to play at the floor.
                 if (sit(turnBeganMs, legal || boardHasMove()) == SitEnd::Floor) playAsItStands = true;
-                keepWaiting = 1;
+                searchControl.keepWaiting = 1;
                 gameBoard.startTurnClock();
             }
-            if (score > -mateBound && askedPartnerToSit) {
+            if (score > -mateBound && partnership.askedPartnerToSit) {
                 output("tellics ptell go (I am ok)\n");
-                askedPartnerToSit = 0;
+                partnership.askedPartnerToSit = 0;
             }
             if (mated && legal) {
                 if (!matedTellSent) {
@@ -121,32 +123,33 @@ void think(SearchThread& t, Move& move) {
                     matedTellSent = true;
                 }
                 // A piece may still save the game: wait for one, but not to the flag.
-                if (mayWait && !keepWaiting) {
-                    engineSitting = 1;
+                if (mayWait && !searchControl.keepWaiting) {
+                    partnership.engineSitting = 1;
                     const SitEnd end = sit(turnBeganMs, true);
-                    const bool pieceCame = end == SitEnd::Woken && engineSitting && sittingWake && !moveNow;
-                    engineSitting = 0;
+                    const bool pieceCame = end == SitEnd::Woken && partnership.engineSitting &&
+                                           partnership.sittingWake && !searchControl.moveNow;
+                    partnership.engineSitting = 0;
                     if (pieceCame) {
-                        keepWaiting = 1;
+                        searchControl.keepWaiting = 1;
                         gameBoard.startTurnClock();
                     }
                 }
-            } else if (score <= -mateBound && !partnerSitting) {
-                keepWaiting = 1;
+            } else if (score <= -mateBound && !partnership.partnerSitting) {
+                searchControl.keepWaiting = 1;
                 gameBoard.startTurnClock();
                 output("tellics ptell sit (I am in trouble)\n");
-                partnerSitting = askedPartnerToSit = 1;
+                partnership.partnerSitting = partnership.askedPartnerToSit = 1;
             }
         }
-        if (!keepWaiting) break;
-        if (isLegalMove(gameBoard, Move(partnerMove)) || moveNow) break;
+        if (!searchControl.keepWaiting) break;
+        if (isLegalMove(gameBoard, Move(partnership.partnerMove)) || searchControl.moveNow) break;
         // Nothing is played now: waiting on would only search again and again.
-        if (!gameInProgress || forceMode) break;
+        if (!gameControl.gameInProgress || gameControl.forceMode) break;
     }
 
-    if (!crazyhouseMode) {
-        if (sittingTellSent) engineSitting = sittingTellSent = 0;
-        if (askedPartnerToSit) partnerSitting = 0;
+    if (!gameControl.crazyhouseMode) {
+        if (partnership.sittingTellSent) partnership.engineSitting = partnership.sittingTellSent = 0;
+        if (partnership.askedPartnerToSit) partnership.partnerSitting = 0;
     }
     pollInput();
     t.history.age();

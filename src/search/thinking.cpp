@@ -23,7 +23,7 @@ int interfaceScore(int score) {
 }
 
 void formatThinkingLine(char* out, size_t size, const ThinkingNumbers& n, const char* moves, int shownMoves) {
-    if (protocolVersion < 2) {
+    if (gameControl.protocolVersion < 2) {
         int used = snprintf(out, size, "%3d  %6d  %5lld %8u %s", n.depth, n.score, n.centiseconds, n.nodes, moves);
         for (int missing = shownMoves; missing < paddedPvMoves && used >= 0 && size_t(used) < size; ++missing)
             used += snprintf(out + used, size - size_t(used), "     ");

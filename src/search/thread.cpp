@@ -2,7 +2,7 @@
 
 #include "common/flags.h"
 
-SharedSearch engineShared{mainTable, stopSearch, timeLimit};
+SharedSearch engineShared{mainTable, searchControl.stopSearch, searchControl.timeLimit};
 SearchThread mainSearch(engineShared, true);
 
 void SearchThread::reset(const Board& game) {

@@ -11,19 +11,19 @@ constexpr double bughouseMoveMs = 100;
 
 }  // namespace
 
-bool timeIsFixed() { return fixedMoveMs > 0 && !analyzeMode; }
+bool timeIsFixed() { return searchControl.fixedMoveMs > 0 && !gameControl.analyzeMode; }
 
 void allocateTime(const Board& b) {
     if (timeIsFixed()) {
-        timeLimit = fixedMoveMs;
+        searchControl.timeLimit = searchControl.fixedMoveMs;
         return;
     }
-    if (searchDepthLimit != 0 || analyzeMode) {
-        timeLimit = unlimitedMs;
+    if (searchDepthLimit != 0 || gameControl.analyzeMode) {
+        searchControl.timeLimit = unlimitedMs;
         return;
     }
-    if (!crazyhouseMode) {
-        timeLimit = bughouseMoveMs;
+    if (!gameControl.crazyhouseMode) {
+        searchControl.timeLimit = bughouseMoveMs;
         return;
     }
     const Color engine = b.engineColor & 1;
@@ -32,6 +32,6 @@ void allocateTime(const Board& b) {
     if (my <= 20000) limit = my / 50;
     if (my <= 4000) limit = 100;
     if (my <= 800) limit = 20;
-    timeLimit = limit;
-    if (my < opp) timeLimit /= 2;
+    searchControl.timeLimit = limit;
+    if (my < opp) searchControl.timeLimit /= 2;
 }

@@ -386,7 +386,7 @@ void writeLearnFile() {
 }
 
 int learnProbe(const Board& b) {
-    if (!learningOn || !crazyhouseMode) return 0;
+    if (!gameControl.learningOn || !gameControl.crazyhouseMode) return 0;
     const TableEntry* e = learnSlot(b.hashKey, b.sideToMove);
     if (!e || e->keyMiddle != keyMiddleOf(b.hashKey) || e->keyHigh != keyHighOf(b.hashKey)) return 0;
     return e->score / 10;

@@ -100,7 +100,7 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
     startNewGame(gameBoard);
     if (p.bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
-    crazyhouseMode = p.bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = p.bughouse ? 0 : 1;
     char text[16];
     for (const char* m = p.moves; *m;) {
         size_t length = std::strcspn(m, " ");
@@ -120,13 +120,13 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
         std::snprintf(failed, size, "%s", p.hands);
         return false;
     }
-    partnerSitting = p.partnerSitting;
-    partnerSaidGo = p.partnerSaidGo;
+    partnership.partnerSitting = p.partnerSitting;
+    partnership.partnerSaidGo = p.partnerSaidGo;
     // The tree must not depend on what ran before.
     mainTable.clear();
     mainSearch.history.clear();
     mainSearch.reset(gameBoard);
-    stopSearch = 0;
+    searchControl.stopSearch = 0;
     return true;
 }
 
@@ -150,9 +150,9 @@ int runBench(int argc, char** argv) {
     setSearchThreadCount(threads);
 
     const LineHandler savedHandler = lineHandler;
-    const double savedTimeLimit = timeLimit;
+    const double savedTimeLimit = searchControl.timeLimit;
     lineHandler = ignoreLine;
-    timeLimit = unlimitedMs;
+    searchControl.timeLimit = unlimitedMs;
 
     int status = 0;
     uint64_t totalNodes = 0;
@@ -183,7 +183,7 @@ int runBench(int argc, char** argv) {
     }
 
     lineHandler = savedHandler;
-    timeLimit = savedTimeLimit;
+    searchControl.timeLimit = savedTimeLimit;
     // The first poll inside the search may have started the input thread.
     stopInputThread();
     if (status) return status;

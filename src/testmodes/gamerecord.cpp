@@ -114,7 +114,7 @@ bool isBughouseRecord(FILE* file) {
 RecordReplay startReplay(FILE* file) {
     RecordReplay replay{file, isBughouseRecord(file)};
     std::rewind(file);
-    crazyhouseMode = replay.bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = replay.bughouse ? 0 : 1;
     if (replay.bughouse) {
         gameBoard.useBughouseRules();
         boardB.newGame();

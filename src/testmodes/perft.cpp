@@ -107,9 +107,10 @@ uint64_t perft(Board& b, int depth) { return depth < 1 ? 1 : perftBelowRoot(b, d
 
 int runPerft(int argc, char** argv) {
     if (argc < 3)
-        return refuseArguments("perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] "
-                    "[moves] [MOVE ...])%s",
-                    "");
+        return refuseArguments(
+            "perft: missing depth (usage: korvalein perft DEPTH [crazyhouse|bughouse] [fen FIELD ...] "
+            "[moves] [MOVE ...])%s",
+            "");
     const int depth = readDepthArgument(argv[2], maxPerftDepth);
     if (!depth) return refuseArguments("perft: depth must be a whole number from 1 to 10, not \"%s\"", argv[2]);
     int next = 3;
@@ -124,7 +125,7 @@ int runPerft(int argc, char** argv) {
     startNewGame(gameBoard);
     if (bughouse) gameBoard.useBughouseRules();
     else gameBoard.useCrazyhouseRules();
-    crazyhouseMode = bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = bughouse ? 0 : 1;
 
     if (next < argc && !std::strcmp(argv[next], "fen")) {
         if (const char* fault = setUpFen(argc, argv, ++next)) return refuseArguments("perft: illegal FEN: %s", fault);
@@ -140,7 +141,8 @@ int runPerft(int argc, char** argv) {
         Move m = textToMove(gameBoard, argv[next]);
         if (!isLegalMove(gameBoard, m)) {
             if (next == first && !variantNamed)
-                return refuseArguments("perft: \"%s\" is neither a variant (crazyhouse, bughouse) nor a legal move", argv[next]);
+                return refuseArguments("perft: \"%s\" is neither a variant (crazyhouse, bughouse) nor a legal move",
+                                       argv[next]);
             return refuseArguments("perft: illegal move \"%s\"", argv[next]);
         }
         gameBoard.makeMove(m);

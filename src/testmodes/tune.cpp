@@ -104,11 +104,13 @@ bool setUpFenTag(Board& b, const std::string& fen) {
 void newTuneGame(Board& b) {
     b.newGame();
     b.useCrazyhouseRules();
-    crazyhouseMode = 1;
-    partnerSitting = partnerSaidGo = 0;
+    gameControl.crazyhouseMode = 1;
+    partnership.partnerSitting = partnership.partnerSaidGo = 0;
 }
 
-float resultValue(const char* text) { return !std::strcmp(text, "1-0") ? 1.0f : !std::strcmp(text, "0-1") ? 0.0f : 0.5f; }
+float resultValue(const char* text) {
+    return !std::strcmp(text, "1-0") ? 1.0f : !std::strcmp(text, "0-1") ? 0.0f : 0.5f;
+}
 
 bool isResultText(const char* text) {
     return !std::strcmp(text, "1-0") || !std::strcmp(text, "0-1") || !std::strcmp(text, "1/2-1/2");

@@ -18,10 +18,10 @@ public:
         ::testing::internal::CaptureStdout();
         resetParameters();
         initEngineTables();
-        ponderOn = 1;
+        gameControl.ponderOn = 1;
         startNewGame(gameBoard);
         gameBoard.useCrazyhouseRules();
-        crazyhouseMode = 1;
+        gameControl.crazyhouseMode = 1;
         // Personality files reach the interpreter as start-up arranges it.
         lineHandler = parseCommand;
         const int tables = allocateTables(minimumTableBytes);

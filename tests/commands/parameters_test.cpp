@@ -90,9 +90,9 @@ TEST_F(Parameters, RatingIsTheDifference) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         interpret({c.line});
-        EXPECT_EQ(ratingDiff, c.diff);
+        EXPECT_EQ(gameControl.ratingDiff, c.diff);
     }
-    ratingDiff = 0;
+    gameControl.ratingDiff = 0;
 }
 
 TEST_F(Parameters, PartnerIsGreetedOncePerName) {
@@ -101,11 +101,11 @@ TEST_F(Parameters, PartnerIsGreetedOncePerName) {
         "tellics set formula f4 && f1 \ntellics unseek\n";
     EXPECT_EQ(interpret({"partner bob", "partner bob"}), greeting);
     EXPECT_STREQ(partnerName, "bob");
-    EXPECT_EQ(havePartner, 1);
+    EXPECT_EQ(partnership.havePartner, 1);
     EXPECT_EQ(interpret({"partner \abob"}), "");
     EXPECT_EQ(interpret({"partner"}), "tellics set formula f4 && f2\n");
     EXPECT_STREQ(partnerName, "");
-    EXPECT_EQ(havePartner, 0);
+    EXPECT_EQ(partnership.havePartner, 0);
     EXPECT_EQ(interpret({"partner \aalice"}), greeting);
     EXPECT_STREQ(partnerName, "alice");
     interpret({"partner"});
@@ -119,8 +119,8 @@ TEST_F(Parameters, ServerAndLearningReplies) {
     const std::string directory = makeTempDirectory();
     std::filesystem::current_path(directory);
     EXPECT_EQ(interpret({"learn"}), "Created empty learn file.\n\nLearning is on.\n");
-    EXPECT_EQ(learningOn, 1);
-    learningOn = 0;
+    EXPECT_EQ(gameControl.learningOn, 1);
+    gameControl.learningOn = 0;
     std::filesystem::current_path(home);
     std::filesystem::remove_all(directory);
 }
@@ -172,8 +172,8 @@ TEST_F(Personalities, FileThatStartsAGameDoesNotChooseAgain) {
     const std::string reply = interpret({"variant bughouse"});
     EXPECT_EQ(reply, " \n Personality: pc.txt \n");
     EXPECT_EQ(pieceValue[queen], 444);
-    EXPECT_EQ(crazyhouseMode, 0);
-    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(gameControl.crazyhouseMode, 0);
+    EXPECT_EQ(gameControl.gameInProgress, 1);
     EXPECT_EQ(gameBoard.ply, 1);
 }
 

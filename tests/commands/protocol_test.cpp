@@ -14,14 +14,14 @@ class Protocol : public ::testing::Test {
 protected:
     void SetUp() override {
         interpret({"force", "resultx"});
-        analyzeMode = 0;
-        learningOn = 0;
-        ratingDiff = 0;
+        gameControl.analyzeMode = 0;
+        gameControl.learningOn = 0;
+        gameControl.ratingDiff = 0;
     }
     void TearDown() override {
-        analyzeMode = 0;
-        learningOn = 0;
-        ratingDiff = 0;
+        gameControl.analyzeMode = 0;
+        gameControl.learningOn = 0;
+        gameControl.ratingDiff = 0;
         interpret({"variant crazyhouse", "force", "resultx"});
     }
 };
@@ -50,35 +50,37 @@ TEST_F(Protocol, ModeFlagsFollowTheCommands) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.line);
         interpret({s.line});
-        EXPECT_EQ(gameInProgress, s.game);
-        EXPECT_EQ(forceMode, s.force);
-        EXPECT_EQ(analyzeMode, s.analyze);
+        EXPECT_EQ(gameControl.gameInProgress, s.game);
+        EXPECT_EQ(gameControl.forceMode, s.force);
+        EXPECT_EQ(gameControl.analyzeMode, s.analyze);
     }
 }
 
 TEST_F(Protocol, NewGameAndGoSetTheSearchFlags) {
-    engineSitting = sittingTellSent = 1;
-    keepWaiting = 1;
-    stopSearch = moveNow = 0;
-    gameEndSent = 1;
+    partnership.engineSitting = partnership.sittingTellSent = 1;
+    searchControl.keepWaiting = 1;
+    searchControl.stopSearch = searchControl.moveNow = 0;
+    partnership.gameEndSent = 1;
     EXPECT_EQ(interpret({"variant crazyhouse"}), " \n");
-    EXPECT_EQ(engineSitting + sittingTellSent + keepWaiting + gameEndSent, 0);
-    EXPECT_EQ(stopSearch + moveNow, 2);
+    EXPECT_EQ(
+        partnership.engineSitting + partnership.sittingTellSent + searchControl.keepWaiting + partnership.gameEndSent,
+        0);
+    EXPECT_EQ(searchControl.stopSearch + searchControl.moveNow, 2);
     EXPECT_EQ(gameBoard.engineColor, black);
     EXPECT_EQ(gameBoard.sideToMove, white);
 
-    stopSearch = keepWaiting = 0;
+    searchControl.stopSearch = searchControl.keepWaiting = 0;
     gameBoard.turnStartMs = -5000;
     interpret({"go"});
     EXPECT_EQ(gameBoard.engineColor, white);
-    EXPECT_EQ(stopSearch + keepWaiting, 2);
+    EXPECT_EQ(searchControl.stopSearch + searchControl.keepWaiting, 2);
     EXPECT_GE(gameBoard.turnStartMs, 0);
 
-    engineSitting = sittingTellSent = 1;
-    moveNow = stopSearch = 0;
+    partnership.engineSitting = partnership.sittingTellSent = 1;
+    searchControl.moveNow = searchControl.stopSearch = 0;
     interpret({"?"});
-    EXPECT_EQ(engineSitting + sittingTellSent, 0);
-    EXPECT_EQ(moveNow + stopSearch, 2);
+    EXPECT_EQ(partnership.engineSitting + partnership.sittingTellSent, 0);
+    EXPECT_EQ(searchControl.moveNow + searchControl.stopSearch, 2);
 
     // A new game in analysis analyses for the side to move.
     interpret({"analyze", "variant crazyhouse"});
@@ -109,7 +111,7 @@ TEST_F(Protocol, TableIsClearedByNewGameAndUnderTheClassicSearchByGoAndForce) {
         ASSERT_NE(mainTable.probe(gameBoard), nullptr);
         interpret({c.line});
         EXPECT_EQ(mainTable.probe(gameBoard) == nullptr, c.cleared);
-        analyzeMode = 0;
+        gameControl.analyzeMode = 0;
     }
     interpret({"search modern"});
 }
@@ -164,8 +166,8 @@ TEST_F(Protocol, MovesPastTheGameBoundAreRefused) {
 TEST_F(Protocol, MateFromTheOpponentEndsTheGame) {
     EXPECT_EQ(interpret({"variant crazyhouse", "force", "f2f3", "e7e5", "go", "g2g4", "d8h4", "a2a3"}),
               " \nIt is not your move\n0-1 {Black Mates}\nIllegal move: a2a3\n");
-    EXPECT_EQ(forceMode, 1);
-    EXPECT_EQ(gameInProgress, 0);
+    EXPECT_EQ(gameControl.forceMode, 1);
+    EXPECT_EQ(gameControl.gameInProgress, 0);
 }
 
 TEST_F(Protocol, ResultRewardAndRatingClamp) {
@@ -188,17 +190,17 @@ TEST_F(Protocol, ResultRewardAndRatingClamp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.rating));
         gameBoard.setEngineColor(c.engine);
-        ratingDiff = c.rating;
+        gameControl.ratingDiff = c.rating;
         EXPECT_EQ(learningReward(c.result), c.reward);
-        EXPECT_EQ(ratingDiff, c.clamped);
+        EXPECT_EQ(gameControl.ratingDiff, c.clamped);
     }
     // Only a learned crazyhouse result clamps the difference.
     interpret({"variant bughouse", "rating 2400 1500"});
-    learningOn = 1;
+    gameControl.learningOn = 1;
     interpret({"result 1-0"});
-    EXPECT_EQ(ratingDiff, 900);
+    EXPECT_EQ(gameControl.ratingDiff, 900);
     interpret({"variant crazyhouse", "result 1-0"});
-    EXPECT_EQ(ratingDiff, 500);
+    EXPECT_EQ(gameControl.ratingDiff, 500);
 }
 
 TEST_F(Protocol, IgnoredCommandsChangeNothing) {
@@ -209,11 +211,11 @@ TEST_F(Protocol, IgnoredCommandsChangeNothing) {
               "");
     EXPECT_EQ(gameBoard.hashKey, key);
     EXPECT_EQ(gameBoard.ply, 2);
-    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(gameControl.gameInProgress, 1);
     interpret({"easy"});
-    EXPECT_EQ(ponderOn, 0);
+    EXPECT_EQ(gameControl.ponderOn, 0);
     interpret({"hard"});
-    EXPECT_EQ(ponderOn, 1);
+    EXPECT_EQ(gameControl.ponderOn, 1);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ protected:
     void TearDown() override {
         interpret({"variant crazyhouse", "force", "resultx"});
         resetParameters();
-        protocolVersion = 1;
-        postThinking = 1;
-        fixedMoveMs = 0;
-        analyzeMode = 0;
+        gameControl.protocolVersion = 1;
+        gameControl.postThinking = 1;
+        searchControl.fixedMoveMs = 0;
+        gameControl.analyzeMode = 0;
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(TodaysProtocol, RefusedPositionsChangeNothingAndBlockMovesUntilANewGame) 
         EXPECT_EQ(interpret({line}), "tellusererror Illegal position\n");
         EXPECT_EQ(compareBoards(*before, gameBoard), "");
         EXPECT_EQ(interpret({"e2e4", "usermove e2e4", "go"}), "Illegal move: e2e4\nIllegal move: e2e4\n");
-        EXPECT_EQ(forceMode, 1);
+        EXPECT_EQ(gameControl.forceMode, 1);
         EXPECT_EQ(compareBoards(*before, gameBoard), "");
         // A valid position ends the refusal.
         EXPECT_EQ(interpret({promotedFen, "d8a8"}), "");
@@ -52,7 +52,7 @@ TEST_F(TodaysProtocol, RefusedPositionsChangeNothingAndBlockMovesUntilANewGame) 
     EXPECT_EQ(interpret({"e2e4"}), "");
     interpret({refused[2], "new"});
     EXPECT_EQ(interpret({"e7e5"}), "Illegal move: e7e5\n");  // the old protocol's "new" starts nothing
-    protocolVersion = 2;
+    gameControl.protocolVersion = 2;
     interpret({"new", "force"});
     EXPECT_EQ(interpret({"e2e4"}), "");
 }
@@ -61,23 +61,23 @@ TEST_F(TodaysProtocol, ASetUpPositionStartsTheGameInForceMode) {
     interpret({"e2e4", "e7e5"});
     EXPECT_EQ(interpret({promotedFen}), "");
     EXPECT_EQ(gameBoard.ply, 1);
-    EXPECT_EQ(forceMode, 1);
-    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(gameControl.forceMode, 1);
+    EXPECT_EQ(gameControl.gameInProgress, 1);
     EXPECT_EQ(gameBoard.engineColor, white);  // the side not to move, as after a new game
     EXPECT_EQ(interpret({"undo"}), "Cannot undo move\n");
     EXPECT_EQ(interpret({"d8a8", "undo", "undo"}), "Cannot undo move\n");
     // Analysis follows the side to move.
     interpret({"analyze", promotedFen});
-    EXPECT_EQ(analyzeMode, 1);
+    EXPECT_EQ(gameControl.analyzeMode, 1);
     EXPECT_EQ(gameBoard.engineColor, black);
 }
 
 TEST_F(TodaysProtocol, FeaturesAnswerProtocolTwoOnly) {
     EXPECT_EQ(interpret({"protover 1", "protover", "accepted ping", "rejected san"}), "");
-    EXPECT_EQ(protocolVersion, 1);
+    EXPECT_EQ(gameControl.protocolVersion, 1);
     interpret({"sd 7"});
     const std::string features = interpret({"protover 2"});
-    EXPECT_EQ(protocolVersion, 2);
+    EXPECT_EQ(gameControl.protocolVersion, 2);
     EXPECT_NE(features.find("feature option=\"sd -spin 7 0 32\"\n"), std::string::npos) << features;
     EXPECT_NE(features.find("feature option=\"learn -check 0\"\n"), std::string::npos) << features;
     EXPECT_EQ(features.substr(features.size() - 15), "feature done=1\n");
@@ -132,7 +132,7 @@ TEST_F(TodaysProtocol, FixedTimePerMoveKeepsAReserve) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(interpret({c.line}), c.reply);
-        EXPECT_DOUBLE_EQ(fixedMoveMs, c.ms);
+        EXPECT_DOUBLE_EQ(searchControl.fixedMoveMs, c.ms);
     }
 }
 
@@ -150,8 +150,8 @@ TEST_F(TodaysProtocol, PingsAreAnsweredAtOnceUnlessTheEngineIsOnMove) {
 TEST_F(TodaysProtocol, AnalysisIsLeftWithExit) {
     interpret({"analyze"});
     EXPECT_EQ(interpret({"exit"}), "");
-    EXPECT_EQ(analyzeMode, 0);
-    EXPECT_EQ(forceMode, 1);
+    EXPECT_EQ(gameControl.analyzeMode, 0);
+    EXPECT_EQ(gameControl.forceMode, 1);
     EXPECT_EQ(interpret({"."}), "");
     interpret({"analyze", "e2e4", "new"});
     EXPECT_EQ(gameBoard.ply, 1);  // "new" resets the analysed position under either protocol

@@ -46,7 +46,7 @@ TEST(SlowFuzz, RandomLinesNeverBreakTheGame) {
     ASSERT_EQ(allocateTables(minimumTableBytes), 0);
     startNewGame(gameBoard);
     gameBoard.useCrazyhouseRules();
-    crazyhouseMode = 1;
+    gameControl.crazyhouseMode = 1;
     std::mt19937 random(2026);
     std::vector<std::string> recent;
     for (int step = 0; step < 30000; ++step) {

@@ -12,11 +12,12 @@
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        xboardMode = gameInProgress = forceMode = analyzeMode = havePartner = gameEndSent = 0;
-        askedPartnerToSit = partnerSitting = 0;
-        crazyhouseMode = 1;
-        ponderOn = 0;
-        timeLimit = 0;
+        gameControl.xboardMode = gameControl.gameInProgress = gameControl.forceMode = gameControl.analyzeMode =
+            partnership.havePartner = partnership.gameEndSent = 0;
+        partnership.askedPartnerToSit = partnership.partnerSitting = 0;
+        gameControl.crazyhouseMode = 1;
+        gameControl.ponderOn = 0;
+        searchControl.timeLimit = 0;
     }
     void TearDown() override { SetUp(); }
 };
@@ -26,32 +27,32 @@ static const char* const gameEnd =
 
 TEST_F(MainLoop, SendsTheGameEndLinesOncePerGame) {
     LogCapture log;
-    xboardMode = 1;
+    gameControl.xboardMode = 1;
     mainLoopDuties();
     mainLoopDuties();
     EXPECT_EQ(log.text(), gameEnd);
-    EXPECT_EQ(gameEndSent, 1);
+    EXPECT_EQ(partnership.gameEndSent, 1);
     // A new game clears the mark; its end sends the lines once more.
-    gameEndSent = 0;
-    gameInProgress = 1;
-    forceMode = 1;
+    partnership.gameEndSent = 0;
+    gameControl.gameInProgress = 1;
+    gameControl.forceMode = 1;
     mainLoopDuties();
-    gameInProgress = 0;
+    gameControl.gameInProgress = 0;
     mainLoopDuties();
     EXPECT_EQ(log.text(), std::string(gameEnd) + gameEnd);
 }
 
 TEST_F(MainLoop, NoGameEndLinesWhenSomethingSuppressesThem) {
-    int* const suppressors[] = {&gameInProgress, &havePartner, &analyzeMode};
+    int* const suppressors[] = {&gameControl.gameInProgress, &partnership.havePartner, &gameControl.analyzeMode};
     for (int* flag : suppressors) {
         LogCapture log;
         SetUp();
-        xboardMode = 1;
+        gameControl.xboardMode = 1;
         *flag = 1;
-        forceMode = 1;
+        gameControl.forceMode = 1;
         mainLoopDuties();
         EXPECT_EQ(log.text(), "");
-        EXPECT_EQ(gameEndSent, 0);
+        EXPECT_EQ(partnership.gameEndSent, 0);
     }
     LogCapture log;
     SetUp();
@@ -64,8 +65,8 @@ class Stalling : public MainLoop {
 protected:
     void SetUp() override {
         MainLoop::SetUp();
-        gameInProgress = 1;
-        crazyhouseMode = 0;
+        gameControl.gameInProgress = 1;
+        gameControl.crazyhouseMode = 0;
         gameBoard.sideToMove = black;
         gameBoard.engineColor = white;
     }
@@ -79,14 +80,14 @@ TEST_F(Stalling, AsksThePartnerToSitOnceAfterTenSeconds) {
     waited(5000);
     mainLoopDuties();
     EXPECT_EQ(log.text(), "");
-    EXPECT_EQ(timeLimit, 100000000.0);
+    EXPECT_EQ(searchControl.timeLimit, 100000000.0);
     waited(10000);
     mainLoopDuties();
     mainLoopDuties();
     EXPECT_EQ(log.text(), sitTell);
-    EXPECT_EQ(askedPartnerToSit, 1);
-    EXPECT_EQ(timeLimit, 100000000.0);
-    askedPartnerToSit = 0;
+    EXPECT_EQ(partnership.askedPartnerToSit, 1);
+    EXPECT_EQ(searchControl.timeLimit, 100000000.0);
+    partnership.askedPartnerToSit = 0;
     mainLoopDuties();
     EXPECT_EQ(log.text(), std::string(sitTell) + sitTell);
 }
@@ -97,10 +98,10 @@ TEST_F(Stalling, NoTellWhenItIsNotDue) {
         void (*arrange)();
     };
     const Case cases[] = {
-        {"partner sits already", [] { partnerSitting = 1; }},
-        {"crazyhouse", [] { crazyhouseMode = 1; }},
-        {"force mode", [] { forceMode = 1; }},
-        {"no game", [] { gameInProgress = 0; }},
+        {"partner sits already", [] { partnership.partnerSitting = 1; }},
+        {"crazyhouse", [] { gameControl.crazyhouseMode = 1; }},
+        {"force mode", [] { gameControl.forceMode = 1; }},
+        {"no game", [] { gameControl.gameInProgress = 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +111,6 @@ TEST_F(Stalling, NoTellWhenItIsNotDue) {
         c.arrange();
         mainLoopDuties();
         EXPECT_EQ(log.text(), "");
-        EXPECT_EQ(askedPartnerToSit, 0);
+        EXPECT_EQ(partnership.askedPartnerToSit, 0);
     }
 }

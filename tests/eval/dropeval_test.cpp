@@ -34,8 +34,8 @@ void walkRandomGames(Check check) {
                 gameBoard.setHoldingCount(white, knight, int(seed % 3));
                 gameBoard.setHoldingCount(black, queen, int(seed % 2));
                 gameBoard.setHoldingCount(black, pawn, int(seed % 4));
-                partnerSitting = seed % 3 == 0;
-                partnerSaidGo = seed % 3 == 1;
+                partnership.partnerSitting = seed % 3 == 0;
+                partnership.partnerSaidGo = seed % 3 == 1;
             }
             for (int ply = 0; ply < 160; ++ply) {
                 Move moves[moveListSize];
@@ -68,9 +68,11 @@ std::string pieceList(const Board& b, bool mirrored) {
 
 // The position of b set up afresh, mirrored or not, hands included.
 void setUpCopy(const Board& b, Board& copy, bool mirrored) {
-    setupPosition(copy, pieceList(b, mirrored), mirrored ? otherColor(b.sideToMove) : b.sideToMove, !crazyhouseMode);
+    setupPosition(copy, pieceList(b, mirrored), mirrored ? otherColor(b.sideToMove) : b.sideToMove,
+                  !gameControl.crazyhouseMode);
     for (Color c : {white, black})
-        for (PieceType t = pawn; t <= queen; ++t) copy.setHoldingCount(mirrored ? otherColor(c) : c, t, b.holdings[c][t]);
+        for (PieceType t = pawn; t <= queen; ++t)
+            copy.setHoldingCount(mirrored ? otherColor(c) : c, t, b.holdings[c][t]);
 }
 
 }  // namespace
@@ -163,8 +165,8 @@ TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sitting) + std::to_string(c.saidGo) + std::to_string(c.rooks));
         startGame(gameBoard, true);
-        partnerSitting = c.sitting;
-        partnerSaidGo = c.saidGo;
+        partnership.partnerSitting = c.sitting;
+        partnership.partnerSaidGo = c.saidGo;
         gameBoard.setHoldingCount(white, rook, c.rooks);
         int32_t terms[dropTermCount];
         dropTerms(gameBoard, terms);

@@ -104,17 +104,17 @@ TEST_F(EvalTest, HandGapTermOnlyWhilePiecesMayArrive) {
     };
     for (const Case& c : cases) {
         startGame(gameBoard, c.bughouse);
-        partnerSitting = c.sitting;
-        partnerSaidGo = c.saidGo;
+        partnership.partnerSitting = c.sitting;
+        partnership.partnerSaidGo = c.saidGo;
         if (c.whiteRook) gameBoard.setHoldingCount(white, rook, 1);
         EXPECT_EQ(handGapTerm(gameBoard), c.term) << c.bughouse << c.sitting << c.saidGo << c.whiteRook;
     }
     // The term counts for White and so joins eval with the side's sign.
     startGame(gameBoard, true);
-    partnerSitting = 0;
+    partnership.partnerSitting = 0;
     gameBoard.setHoldingCount(white, rook, 1);
     const int withTerm = eval(gameBoard);
-    partnerSitting = 1;
+    partnership.partnerSitting = 1;
     EXPECT_EQ(withTerm - eval(gameBoard), 200);
 }
 

@@ -11,10 +11,10 @@ class EvalFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         initEngineTables();
-        partnerSitting = partnerSaidGo = 0;
+        partnership.partnerSitting = partnership.partnerSaidGo = 0;
     }
     void TearDown() override {
-        crazyhouseMode = 1;
-        partnerSitting = partnerSaidGo = 0;
+        gameControl.crazyhouseMode = 1;
+        partnership.partnerSitting = partnership.partnerSaidGo = 0;
     }
 };

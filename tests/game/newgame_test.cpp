@@ -11,8 +11,9 @@ namespace {
 TEST(NewGame, ClearsWhatLivesThroughAGame) {
     startGame(gameBoard, true);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5"), "");
-    forceMode = engineSitting = partnerSaidGo = askedPartnerToSit = sittingTellSent = 1;
-    partnerSitting = 0;
+    gameControl.forceMode = partnership.engineSitting = partnership.partnerSaidGo = partnership.askedPartnerToSit =
+        partnership.sittingTellSent = 1;
+    partnership.partnerSitting = 0;
     totalSearches = totalQuiesces = totalThinkMs = 7;
     advantagePly = 12;
     mainSearch.history.update(white, makeMoveWord(squareAt(6, 0), squareAt(5, 2), knight), 9);
@@ -21,12 +22,12 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     startNewGame(gameBoard);
     EXPECT_EQ(gameBoard.ply, 1);
     EXPECT_EQ(gameBoard.makeHandler, bughouseMake);  // the rules stay
-    EXPECT_EQ(forceMode, 0);
-    EXPECT_EQ(engineSitting, 0);
-    EXPECT_EQ(partnerSaidGo, 0);
-    EXPECT_EQ(askedPartnerToSit, 0);
-    EXPECT_EQ(sittingTellSent, 0);
-    EXPECT_EQ(partnerSitting, 1);
+    EXPECT_EQ(gameControl.forceMode, 0);
+    EXPECT_EQ(partnership.engineSitting, 0);
+    EXPECT_EQ(partnership.partnerSaidGo, 0);
+    EXPECT_EQ(partnership.askedPartnerToSit, 0);
+    EXPECT_EQ(partnership.sittingTellSent, 0);
+    EXPECT_EQ(partnership.partnerSitting, 1);
     EXPECT_EQ(totalSearches + totalQuiesces + totalThinkMs, 0);
     EXPECT_EQ(advantagePly, 0);
     EXPECT_EQ(mainSearch.history.counts[squareAt(5, 2)][knight][white][0], 0u);

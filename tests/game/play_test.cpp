@@ -34,11 +34,11 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startGame(gameBoard);
-        gameInProgress = 1;
-        forceMode = 0;
-        analyzeMode = 0;
+        gameControl.gameInProgress = 1;
+        gameControl.forceMode = 0;
+        gameControl.analyzeMode = 0;
     }
-    void TearDown() override { analyzeMode = 0; }
+    void TearDown() override { gameControl.analyzeMode = 0; }
 };
 
 TEST_F(GameTest, RefusedMovesChangeNothing) {
@@ -46,7 +46,8 @@ TEST_F(GameTest, RefusedMovesChangeNothing) {
     gameBoard.turnStartMs = -5000;
     const uint64_t key = gameBoard.hashKey;
     const int age = mainTable.age;
-    for (Move m : {makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), noMove, makeDrop(knight, squareAt(5, 2)), Move(0)}) {
+    for (Move m :
+         {makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), noMove, makeDrop(knight, squareAt(5, 2)), Move(0)}) {
         SCOPED_TRACE(m);
         EXPECT_EQ(playMove(gameBoard, m, Announce::yes), -1);
         EXPECT_EQ(gameBoard.ply, 2);
@@ -116,25 +117,25 @@ TEST_F(GameTest, MateEndsTheGameWithItsResultLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startGame(gameBoard, c.bughouse);
-        gameInProgress = 1;
-        forceMode = 0;
+        gameControl.gameInProgress = 1;
+        gameControl.forceMode = 0;
         ASSERT_EQ(playGame(c.moves), "");
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(playGame(c.last, c.announce), "");
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
-        EXPECT_EQ(forceMode, c.mate ? 1 : 0);
-        EXPECT_EQ(gameInProgress, c.mate ? 0 : 1);
+        EXPECT_EQ(gameControl.forceMode, c.mate ? 1 : 0);
+        EXPECT_EQ(gameControl.gameInProgress, c.mate ? 0 : 1);
     }
 }
 
 TEST_F(GameTest, NoResultDuringAnalysis) {
-    analyzeMode = 1;
+    gameControl.analyzeMode = 1;
     ASSERT_EQ(playGame("f2f3 e7e5 g2g4"), "");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(playGame("d8h4"), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(gameInProgress, 1);
-    EXPECT_EQ(forceMode, 0);
+    EXPECT_EQ(gameControl.gameInProgress, 1);
+    EXPECT_EQ(gameControl.forceMode, 0);
 }
 
 TEST_F(GameTest, BughousePromotedPieceIsFollowedAndRestoredByTakeBack) {

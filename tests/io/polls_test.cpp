@@ -25,19 +25,19 @@ TEST_F(InputTest, SearchPollInputPollsOnEvery20002ndCall) {
 }
 
 TEST_F(InputTest, APollRequestsAStopWhenTheTurnsTimeIsUp) {
-    double savedLimit = timeLimit;
-    timeLimit = 1000;
+    double savedLimit = searchControl.timeLimit;
+    searchControl.timeLimit = 1000;
     gameBoard.turnStartMs = double(nowMs()) - 1000;
-    stopSearch = 0;
-    engineSitting = 0;
+    searchControl.stopSearch = 0;
+    partnership.engineSitting = 0;
     pollInput();
-    EXPECT_EQ(stopSearch, 1);
+    EXPECT_EQ(searchControl.stopSearch, 1);
 
     gameBoard.turnStartMs = double(nowMs());
-    stopSearch = 0;
+    searchControl.stopSearch = 0;
     pollInput();
-    EXPECT_EQ(stopSearch, 0);
-    timeLimit = savedLimit;
+    EXPECT_EQ(searchControl.stopSearch, 0);
+    searchControl.timeLimit = savedLimit;
 }
 
 TEST(Clock, CountsRealTimeAcrossSleeps) {
@@ -50,13 +50,13 @@ TEST(Clock, CountsRealTimeAcrossSleeps) {
 
 TEST(Clock, TimeIsUpOnceTheLimitIsReached) {
     Board b;
-    double savedLimit = timeLimit;
-    timeLimit = 5000;
+    double savedLimit = searchControl.timeLimit;
+    searchControl.timeLimit = 5000;
     b.turnStartMs = double(nowMs()) - 5000;
     EXPECT_EQ(timeIsUp(b), 1);
     b.turnStartMs = double(nowMs()) + 10000;
     EXPECT_EQ(timeIsUp(b), 0);
-    timeLimit = savedLimit;
+    searchControl.timeLimit = savedLimit;
 }
 
 struct StopCase {
@@ -69,13 +69,13 @@ TEST(RequestStop, StopsUnlessSittingInARealSearch) {
     const StopCase cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "sitting " << c.engineSitting << " pondering " << c.pondering);
-        stopSearch = 0;
-        engineSitting = c.engineSitting;
-        pondering = c.pondering;
+        searchControl.stopSearch = 0;
+        partnership.engineSitting = c.engineSitting;
+        searchControl.pondering = c.pondering;
         requestStop();
-        EXPECT_EQ(stopSearch, c.stops);
+        EXPECT_EQ(searchControl.stopSearch, c.stops);
     }
-    engineSitting = 0;
-    pondering = 0;
-    stopSearch = 0;
+    partnership.engineSitting = 0;
+    searchControl.pondering = 0;
+    searchControl.stopSearch = 0;
 }

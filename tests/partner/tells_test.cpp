@@ -20,9 +20,11 @@ constexpr const char* flagHelp =
 constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
 
 void clearPartnerFlags() {
-    partnerSitting = partnerSaidGo = engineSitting = sittingTellSent = askedPartnerToSit = 0;
-    stopSearch = moveNow = keepWaiting = pondering = havePartner = 0;
-    partnerMove = int(noMove);
+    partnership.partnerSitting = partnership.partnerSaidGo = partnership.engineSitting = partnership.sittingTellSent =
+        partnership.askedPartnerToSit = 0;
+    searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = searchControl.pondering =
+        partnership.havePartner = 0;
+    partnership.partnerMove = int(noMove);
     forgetPartnerTalk();
 }
 
@@ -37,12 +39,12 @@ class PartnerTells : public ::testing::Test {
 protected:
     void SetUp() override {
         startGame(gameBoard, true);
-        gameInProgress = 1;
+        gameControl.gameInProgress = 1;
         clearPartnerFlags();
     }
     void TearDown() override {
         startGame(gameBoard, false);
-        gameInProgress = 0;
+        gameControl.gameInProgress = 0;
         clearPartnerFlags();
     }
 };
@@ -71,16 +73,16 @@ TEST_F(PartnerTells, WordsSetTheFlagsInAnyLetterCase) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.word);
-        sittingTellSent = 1;
-        stopSearch = 0;
+        partnership.sittingTellSent = 1;
+        searchControl.stopSearch = 0;
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(partnerTell(s.word, ""), s.result);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), s.reply);
-        EXPECT_EQ(partnerSitting, s.partnerSitting);
-        EXPECT_EQ(engineSitting, s.engineSitting);
-        EXPECT_EQ(sittingTellSent, s.sittingTellSent);
-        EXPECT_EQ(partnerSaidGo, s.partnerSaidGo);
-        EXPECT_EQ(stopSearch, s.stopSearch);
+        EXPECT_EQ(partnership.partnerSitting, s.partnerSitting);
+        EXPECT_EQ(partnership.engineSitting, s.engineSitting);
+        EXPECT_EQ(partnership.sittingTellSent, s.sittingTellSent);
+        EXPECT_EQ(partnership.partnerSaidGo, s.partnerSaidGo);
+        EXPECT_EQ(searchControl.stopSearch, s.stopSearch);
     }
 }
 
@@ -107,10 +109,10 @@ TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        havePartner = 0;
+        partnership.havePartner = 0;
         forgetPartnerTalk();
         EXPECT_EQ(replyTo(c.line), c.reply);
-        EXPECT_EQ(havePartner, 1);
+        EXPECT_EQ(partnership.havePartner, 1);
     }
 }
 
@@ -193,15 +195,17 @@ TEST_F(PartnerTells, ACrazyhouseGameAnswersOnlyHelp) {
     for (const char* line : {"ptell sit", "ptell sitting", "ptell go", "ptell N@f7", "ptell thanks", "ptell hello"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(replyTo(line), "");
-        EXPECT_EQ(engineSitting + partnerSitting + partnerSaidGo + moveNow + stopSearch, 0);
-        EXPECT_EQ(partnerMove, int(noMove));
+        EXPECT_EQ(partnership.engineSitting + partnership.partnerSitting + partnership.partnerSaidGo +
+                      searchControl.moveNow + searchControl.stopSearch,
+                  0);
+        EXPECT_EQ(partnership.partnerMove, int(noMove));
     }
     EXPECT_EQ(replyTo("ptell help sit"), sitHelp);
 
     // Between games the tells are heard again.
-    gameInProgress = 0;
+    gameControl.gameInProgress = 0;
     EXPECT_EQ(replyTo("ptell sit"), "tellics ptell sitting\n");
-    EXPECT_EQ(engineSitting, 1);
+    EXPECT_EQ(partnership.engineSitting, 1);
 }
 
 TEST_F(PartnerTells, AMoveIsStoredEvenWhenItIsNotLegalNow) {
@@ -217,13 +221,13 @@ TEST_F(PartnerTells, AMoveIsStoredEvenWhenItIsNotLegalNow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         // The move ends even a sitting engine's real search.
-        engineSitting = sittingTellSent = 1;
-        moveNow = stopSearch = 0;
-        partnerMove = int(noMove);
+        partnership.engineSitting = partnership.sittingTellSent = 1;
+        searchControl.moveNow = searchControl.stopSearch = 0;
+        partnership.partnerMove = int(noMove);
         EXPECT_EQ(replyTo((std::string("ptell ") + c.text).c_str()), "");
-        EXPECT_EQ(partnerMove, int(c.move));
-        EXPECT_EQ(moveNow + stopSearch, 2);
-        EXPECT_EQ(engineSitting + sittingTellSent, 0);
+        EXPECT_EQ(partnership.partnerMove, int(c.move));
+        EXPECT_EQ(searchControl.moveNow + searchControl.stopSearch, 2);
+        EXPECT_EQ(partnership.engineSitting + partnership.sittingTellSent, 0);
     }
 }
 
@@ -233,16 +237,16 @@ protected:
     void SetUp() override {
         InputTest::SetUp();
         startGame(gameBoard, true);
-        gameInProgress = 1;
+        gameControl.gameInProgress = 1;
         clearPartnerFlags();
-        savedLimit = timeLimit;
+        savedLimit = searchControl.timeLimit;
         lineHandler = parseCommand;
     }
     void TearDown() override {
-        timeLimit = savedLimit;
+        searchControl.timeLimit = savedLimit;
         InputTest::TearDown();
         startGame(gameBoard, false);
-        gameInProgress = 0;
+        gameControl.gameInProgress = 0;
         clearPartnerFlags();
     }
     double savedLimit = 0;
@@ -256,24 +260,24 @@ TEST_F(SittingSearch, TimeRunsOutWithoutStoppingARealSearchButAPonderSearchStops
     const Case cases[] = {{0, 0}, {1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pondering " << c.pondering);
-        timeLimit = 1000;
+        searchControl.timeLimit = 1000;
         gameBoard.turnStartMs = double(nowMs()) - 2000;
-        engineSitting = 1;
-        pondering = c.pondering;
-        stopSearch = 0;
+        partnership.engineSitting = 1;
+        searchControl.pondering = c.pondering;
+        searchControl.stopSearch = 0;
         pollInput();
-        EXPECT_EQ(stopSearch, c.stops);
+        EXPECT_EQ(searchControl.stopSearch, c.stops);
     }
 
     // "go" ends the sitting, and with it the real search.
-    pondering = stopSearch = 0;
+    searchControl.pondering = searchControl.stopSearch = 0;
     gameBoard.turnStartMs = double(nowMs());
     ::testing::internal::CaptureStdout();
     storeText("ptell go\n");
     pollInput();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(stopSearch + partnerSaidGo, 2);
-    EXPECT_EQ(engineSitting, 0);
+    EXPECT_EQ(searchControl.stopSearch + partnership.partnerSaidGo, 2);
+    EXPECT_EQ(partnership.engineSitting, 0);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ RootResult searchRoot(int iteration) {
     RootResult best{-fullWindow, noMove};
     for (int i = 0; i < n; ++i) {
         mainSearch.board.makeMove(moves[i]);
-        const int score = -alphaBeta(mainSearch, -fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
+        const int score =
+            -alphaBeta(mainSearch, -fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
         mainSearch.board.unmakeMove();
         if (score > best.score) best = {score, moves[i]};
     }
@@ -59,7 +60,7 @@ TEST_F(SearchTest, BughouseMateWithoutARookInHandIsWorthLess) {
     setupPosition(gameBoard, smotheredMate, white, true);
     gameBoard.setHoldingCount(white, knight, 1);
     gameBoard.setHoldingCount(white, pawn, 1);
-    partnerSitting = 0;
+    partnership.partnerSitting = 0;
     startSearch(3);
     EXPECT_EQ(searchRoot(3).score, 29790);
 }
@@ -78,7 +79,7 @@ TEST_F(SearchTest, NoMoveInCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pieces);
         setupPosition(gameBoard, c.pieces, black, c.bughouse);
-        partnerSitting = 1;  // no bonus: the partner's pieces will not come
+        partnership.partnerSitting = 1;  // no bonus: the partner's pieces will not come
         startSearch(3);
         EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 8, 1, NullMove::allowed), c.score);
     }
@@ -87,7 +88,8 @@ TEST_F(SearchTest, NoMoveInCheck) {
 TEST_F(SearchTest, ExactTableHitEndsTheNode) {
     startGame(gameBoard);
     startSearch(3);
-    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow, fullWindow);
+    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow,
+                    fullWindow);
     const Move sentinel = 0x123456;
     mainSearch.moves[1][0] = sentinel;
     auto history = std::make_unique<uint64_t[]>(sizeof mainSearch.history.counts / sizeof(uint64_t));
@@ -154,7 +156,8 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
-    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 40, maxSearchPly, NullMove::allowed), eval(mainSearch.board));
+    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 40, maxSearchPly, NullMove::allowed),
+              eval(mainSearch.board));
     const int score = alphaBeta(mainSearch, -fullWindow, fullWindow, 80, maxSearchPly - 2, NullMove::allowed);
     EXPECT_GE(score, -fullWindow);
     EXPECT_LE(score, fullWindow);
@@ -163,7 +166,7 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
 TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
     startGame(gameBoard);
     startSearch(3);
-    stopSearch = 1;
+    searchControl.stopSearch = 1;
     EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 20, 1, NullMove::allowed), 0);
     EXPECT_EQ(mainSearch.counters.searches, 1u);
 }

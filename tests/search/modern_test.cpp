@@ -36,7 +36,7 @@ void setUp(const char* moves) {
 FixedDepthResult searchTo(int depth) {
     mainTable.clear();
     mainSearch.reset(gameBoard);
-    stopSearch = 0;
+    searchControl.stopSearch = 0;
     return modernSearchToDepth(mainSearch, depth);
 }
 

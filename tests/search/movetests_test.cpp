@@ -136,7 +136,7 @@ TEST_F(SearchTest, MateHandBonus) {
     };
     for (const Case& c : cases) {
         startGame(gameBoard, c.bughouse);
-        partnerSitting = c.sitting;
+        partnership.partnerSitting = c.sitting;
         gameBoard.setHoldingCount(white, rook, c.rook);
         gameBoard.setHoldingCount(white, knight, c.knight);
         gameBoard.setHoldingCount(white, pawn, c.pawn);

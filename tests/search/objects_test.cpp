@@ -20,7 +20,7 @@ struct OwnSearch {
     TranspositionTable table;
     std::atomic<int> stop{0};
     double timeLimit = unlimitedMs;
-    SharedSearch shared{table, stop, timeLimit};
+    SharedSearch shared{table, stop, searchControl.timeLimit};
     std::unique_ptr<SearchThread> thread = std::make_unique<SearchThread>(shared);
 
     explicit OwnSearch(const char* moves) {
@@ -86,14 +86,14 @@ TEST(SearchObjects, TheMainSearchIsOneOfThem) {
     mainTable.clear();
     mainSearch.reset(gameBoard);
     mainSearch.history.clear();
-    stopSearch = 0;
-    const double limit = timeLimit;
-    timeLimit = unlimitedMs;
+    searchControl.stopSearch = 0;
+    const double limit = searchControl.timeLimit;
+    searchControl.timeLimit = unlimitedMs;
     const LineHandler handler = lineHandler;
     lineHandler = [](const char*) {};
     expectSame(searchFixedDepth(mainSearch, OwnSearch::depth), alone);
     lineHandler = handler;
-    timeLimit = limit;
+    searchControl.timeLimit = limit;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(SearchTest, QuiesceStandsPatAtBetaAndAtTheLastPly) {
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
     EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, maxSearchPly), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
-    stopSearch = 1;
+    searchControl.stopSearch = 1;
     EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }

@@ -36,13 +36,13 @@ TEST_F(SearchTest, TimeForTheTurn) {
         gameBoard.setClock(white, c.opp);
         gameStartClock = c.startClock;
         searchDepthLimit = c.depthLimit;
-        analyzeMode = c.analyze;
+        gameControl.analyzeMode = c.analyze;
         gameBoard.copyTo(mainSearch.board);
         allocateTime(mainSearch.board);
-        EXPECT_EQ(timeLimit, c.limit) << c.bughouse << " " << c.my << " " << c.opp;
+        EXPECT_EQ(searchControl.timeLimit, c.limit) << c.bughouse << " " << c.my << " " << c.opp;
     }
     searchDepthLimit = 0;
-    analyzeMode = 0;
+    gameControl.analyzeMode = 0;
 }
 
 TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
@@ -58,21 +58,21 @@ TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
         {29940, "> \ntellics kibitz Mate in 6 moves or less ! \n", 0},
         {29960, "", 0},
     };
-    xboardMode = 1;
+    gameControl.xboardMode = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
         startGame(gameBoard);
         startSearch(5);
         advantagePly = 0;
         mainSearch.pv.length[0] = 0;
-        stopSearch = 1;
+        searchControl.stopSearch = 1;
         mainSearch.root.lastLineMs = nowMs() - 1000;
         LogCapture log;
         printThinking(mainSearch, c.score);
         EXPECT_EQ(log.text(), c.expected);
         EXPECT_EQ(advantagePly, c.advantageSign * gameBoard.ply);
     }
-    xboardMode = 0;
+    gameControl.xboardMode = 0;
 }
 
 TEST(ThinkingScore, MatesReadAsMovesForTodaysInterfaces) {

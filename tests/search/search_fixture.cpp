@@ -21,15 +21,15 @@ void SearchTest::SetUp() {
         ::testing::internal::GetCapturedStdout();
     }
     lineHandler = ignoreLine;
-    timeLimit = 1e12;
-    stopSearch = 0;
-    partnerSitting = partnerSaidGo = 0;
+    searchControl.timeLimit = 1e12;
+    searchControl.stopSearch = 0;
+    partnership.partnerSitting = partnership.partnerSaidGo = 0;
 }
 
 void SearchTest::TearDown() {
-    crazyhouseMode = 1;
-    partnerSitting = partnerSaidGo = 0;
-    stopSearch = 0;
+    gameControl.crazyhouseMode = 1;
+    partnership.partnerSitting = partnership.partnerSaidGo = 0;
+    searchControl.stopSearch = 0;
     nullReduction = defaultNullReduction;
 }
 

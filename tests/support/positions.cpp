@@ -22,7 +22,7 @@ void startGame(Board& b, bool bughouse) {
     startNewGame(b);
     if (bughouse) b.useBughouseRules();
     else b.useCrazyhouseRules();
-    crazyhouseMode = bughouse ? 0 : 1;
+    gameControl.crazyhouseMode = bughouse ? 0 : 1;
 }
 
 std::string playLegalMoves(Board& b, const std::string& moves) {

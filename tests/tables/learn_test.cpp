@@ -66,15 +66,15 @@ protected:
         directory = makeTempDirectory();
         std::filesystem::current_path(directory);
         startGame(gameBoard);
-        learningOn = 1;
+        gameControl.learningOn = 1;
         advantagePly = 0;
     }
 
     void TearDown() override {
         std::filesystem::current_path(home);
         std::filesystem::remove_all(directory);
-        learningOn = 0;
-        crazyhouseMode = 1;
+        gameControl.learningOn = 0;
+        gameControl.crazyhouseMode = 1;
         advantagePly = 0;
     }
 
@@ -195,7 +195,7 @@ TEST_F(LearnTest, ProbeGivesTenthsOnlyInCrazyhouseWithLearningOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         startGame(gameBoard, c.bughouse);
-        learningOn = c.learning;
+        gameControl.learningOn = c.learning;
         ASSERT_EQ(playLegalMoves(gameBoard, "e2e4"), "");
         // Bit 17 is a stored key bit above the slot index.
         plant(gameBoard.hashKey ^ (c.sameKey ? 0 : 0x20000), black, c.stored);
@@ -224,7 +224,7 @@ TEST_F(LearnTest, RootSearchTakesTheLearnedValue) {
         for (int planted = 0; planted < 2; ++planted) {
             startGame(gameBoard, c.bughouse);
             gameBoard.setEngineColor(white);
-            learningOn = c.learning;
+            gameControl.learningOn = c.learning;
             gameBoard.copyTo(mainSearch.board);
             mainSearch.board.makeMove(e4);
             plant(mainSearch.board.hashKey, black, planted ? 95 : 0);
@@ -233,10 +233,10 @@ TEST_F(LearnTest, RootSearchTakesTheLearnedValue) {
             mainSearch.history.clear();
             mainSearch.board.setInCheckAt(0);
             mainSearch.root.iteration = 2;
-            stopSearch = 0;
-            timeLimit = 1e9;
+            searchControl.stopSearch = 0;
+            searchControl.timeLimit = 1e9;
             scores[planted] = searchFirstRootMove(mainSearch, e4, onePly, 0);
-            EXPECT_EQ(timeLimit, 1e9 - (planted ? c.timeTaken : 0));
+            EXPECT_EQ(searchControl.timeLimit, 1e9 - (planted ? c.timeTaken : 0));
         }
         EXPECT_EQ(scores[1] - scores[0], c.scoreGain);
     }
@@ -278,7 +278,8 @@ TEST_F(LearnTest, FileOfAnotherSizeIsRefused) {
         const std::string contents(c.size, '\x07');
         writeWhole(learnFile, contents);
         plant(0x1234000000000000ull, white, 77);
-        EXPECT_EQ(read(), "Learn file kv-4b.Brisk08.bin is " + std::to_string(c.size) + " bytes, not 4194304: not read\n");
+        EXPECT_EQ(read(),
+                  "Learn file kv-4b.Brisk08.bin is " + std::to_string(c.size) + " bytes, not 4194304: not read\n");
         EXPECT_EQ(learnSlot(0x1234000000000000ull, white).score, 77);
         EXPECT_EQ(write(), "");
         EXPECT_EQ(write(), "");
