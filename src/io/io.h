@@ -92,6 +92,8 @@ extern int quitOnInputEnd;
 // In engine mode SIGTERM and SIGHUP end the engine the same way: the next
 // poll hands over "quit".
 void quitOnTerminationSignals();
+// A termination signal has come: output no longer waits for a reader.
+int terminationPending();
 
 // Where every command line goes: input lines, the settings and personality
 // files, the command line. The start-up points it at the command

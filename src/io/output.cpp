@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ bool writeStandardOutput(const char* text, size_t left, bool endOnFailure) {
     // A write to a pipe may be cut short by a signal after part of the text
     // went out; the rest follows so that no move text is lost.
     while (left > 0) {
+        // Asked to end, the engine waits for no reader any more (the signal
+        // ends a write that waits): text that does not fit is dropped.
+        if (terminationPending()) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
         ssize_t written = write(1, rest, left);
         if (written < 0) {
             if (errno == EINTR) continue;
@@ -34,6 +38,7 @@ bool writeStandardOutput(const char* text, size_t left, bool endOnFailure) {
             // non-blocking reports a full pipe as an error; the reader is
             // only slow, so wait for room instead of giving up.
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (terminationPending()) return false;
                 pollfd room = {1, POLLOUT, 0};
                 poll(&room, 1, -1);
                 continue;

@@ -33,6 +33,8 @@ static volatile sig_atomic_t terminationSignal = 0;
 
 static void noteTermination(int signal) { terminationSignal = signal; }
 
+int terminationPending() { return terminationSignal != 0; }
+
 void quitOnTerminationSignals() {
     struct sigaction action = {};
     action.sa_handler = noteTermination;

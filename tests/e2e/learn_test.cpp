@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board.h"
@@ -241,4 +243,21 @@ TEST(LearnFile, TwoEnginesInOneDirectoryKeepBothGames) {
     EXPECT_EQ(scoreAt(file, int(second & 131071), white), 119);
     // The start position was in both games: both shares add up.
     EXPECT_EQ(scoreAt(file, int(start & 131071), white), 120);
+}
+
+// An interface that reads nothing any more fills the engine's output pipe;
+// a termination signal still ends the engine, with its learning written.
+TEST(LearnFile, ATerminationSignalEndsAnEngineNobodyReads) {
+    EngineOptions options;
+    options.closeInput = false;
+    EngineSession engine(options);
+    engine.send("learn");
+    settle(engine);
+    std::filesystem::remove(engine.directory + "/" + learnFile);
+    // Far more replies than the pipe holds.
+    for (int i = 0; i < 8000; ++i) engine.send("xyz");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.sendSignal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(3000, false), 0);
+    EXPECT_EQ(fileIn(engine.directory).size(), learnFileSize);
 }

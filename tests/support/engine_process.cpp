@@ -280,13 +280,14 @@ void EngineSession::sendSignal(int signal) {
     if (pid > 0) kill(pid, signal);
 }
 
-int EngineSession::waitForExit(int timeoutMs) {
+int EngineSession::waitForExit(int timeoutMs, bool readOutput) {
     if (pid <= 0) return -1;
     auto start = std::chrono::steady_clock::now();
     int status = 0;
     for (;;) {
         std::string ignored;
-        while (readLine(ignored, 10)) {
+        if (!readOutput) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (readOutput && readLine(ignored, 10)) {
         }
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;

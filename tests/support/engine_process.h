@@ -70,9 +70,10 @@ public:
     int finish(int timeoutMs = 5000);
     // Sends the engine a signal.
     void sendSignal(int signal);
-    // Waits for the exit without closing standard input: the status, -1
-    // when it ended otherwise, -2 when it had not ended in time.
-    int waitForExit(int timeoutMs);
+    // Waits for the exit without closing standard input, reading the output
+    // meanwhile unless told not to: the status, -1 when it ended otherwise,
+    // -2 when it had not ended in time.
+    int waitForExit(int timeoutMs, bool readOutput = true);
 
     std::string directory;
     std::string transcript;  // every line read so far
