@@ -21,7 +21,9 @@ void answerDeferredPings();
 
 // Parameter, personality and server commands.
 void resetParameters();
-void choosePersonality();
+// Loads one of the listed personalities at random and returns its name
+// (none with an empty list, or while one is loading).
+const char* choosePersonality();
 // Sets both bughouse hands from text such as "[PPn][bQ]" (white's list
 // first, letter case aside); -1 leaves the hands as they were.
 int setHoldings(const char* text);

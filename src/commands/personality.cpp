@@ -32,8 +32,8 @@ void personalityCommand(const CommandWords& words, const char*) {
     strcpy(personalityList[personalityCount++], name);
 }
 
-void choosePersonality() {
-    if (personalityCount == 0 || loadingPersonality) return;
+const char* choosePersonality() {
+    if (personalityCount == 0 || loadingPersonality) return nullptr;
     seedRandom(uint32_t(time(nullptr)));
     const int r = drawRandom();
     resetParameters();
@@ -41,5 +41,5 @@ void choosePersonality() {
     loadingPersonality = true;
     readCommandFile(name);
     loadingPersonality = false;
-    outputf(" Personality: %s", name);
+    return name;
 }

@@ -119,8 +119,11 @@ void newGameCommand(const CommandWords& words, const char*) {
         requestStop();
         return;
     }
+    // The personality's file runs first: a reply to one of its lines would
+    // otherwise land inside the greeting.
+    const char* personality = personalityCount > 0 ? choosePersonality() : nullptr;
     if (gameControl.xboardMode && !gameControl.analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
-    if (personalityCount > 0) choosePersonality();
+    if (personality) outputf(" Personality: %s", personality);
     output(" \n");
     if (!strcmp(words.word[1], "bughouse")) {
         gameControl.crazyhouseMode = 0;

@@ -49,8 +49,20 @@ TEST(LineEnds, EveryReplyStartsItsOwnLine) {
             EXPECT_TRUE(start == 0 || out[start - 1] == '\n') << out.substr(at > 40 ? at - 40 : 0, 80);
         }
         // The search's report depends on how far it got before the next line.
-        if (std::string(reply) != "Found move:") EXPECT_GT(seen, 0) << out;
+        if (std::string(reply) != "Found move:") {
+            EXPECT_GT(seen, 0) << out;
+        }
     }
+}
+
+TEST(LineEnds, APersonalitysRepliesComeBeforeTheGreeting) {
+    // "xboard" comes after "personality", so no gameend lines slip in.
+    EngineOptions options;
+    options.files = {{"p.txt", "sd 4\nxyz\n"}};
+    const EngineRun run = runEngine({"personality p.txt", "xboard", "variant crazyhouse", "quit"}, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.afterStartUp(),
+              "found personality\nIllegal move: xyz\n\ntellics kibitz Hello from Korvalein 4b.Brisk08 Personality: p.txt \n");
 }
 
 }  // namespace
