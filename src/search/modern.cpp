@@ -342,7 +342,7 @@ void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCo
     }
 }
 
-int ModernSearch::quiesce(int alpha, int beta, int ply) {
+int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
     thread->pollInput();
     ++nodes;
@@ -390,7 +390,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply) {
         ++legal;
         table().prefetch(b);
         playedMove[ply] = m;
-        const int score = -quiesce(-beta, -alpha, ply + 1);
+        const int score = -quiesce(-beta, -alpha, ply + 1, false);
         b.unmakeMove();
         if (thread->stopRequested()) return 0;
         if (score > best) {
@@ -399,6 +399,31 @@ int ModernSearch::quiesce(int alpha, int beta, int ply) {
                 bestMove = m;
                 alpha = score;
                 if (score >= beta) break;
+            }
+        }
+    }
+    // A drop or move next to the enemy king that only the king defends is
+    // the tactic of drop chess that captures alone never see.
+    if (firstPly && !inCheck && best < beta) {
+        Move* checks = contactChecks[ply];
+        const int n = genContactChecks(b, checks);
+        for (int i = 0; i < n && best < beta; ++i) {
+            const Move m = checks[i];
+            b.makeMove(m);
+            if (b.inCheck(b.notToMove())) {
+                b.unmakeMove();
+                continue;
+            }
+            playedMove[ply] = m;
+            const int score = -quiesce(-beta, -alpha, ply + 1, false);
+            b.unmakeMove();
+            if (thread->stopRequested()) return 0;
+            if (score > best) {
+                best = score;
+                if (score > alpha) {
+                    bestMove = m;
+                    alpha = score;
+                }
             }
         }
     }

@@ -47,6 +47,7 @@ struct ModernSearch {
     Move pv[modernMaxPly + 1][modernMaxPly + 1];
     int pvLength[modernMaxPly + 1];
     Move killers[modernMaxPly + 2][2];
+    Move contactChecks[modernMaxPly + 1][256];
     Move playedMove[modernMaxPly + 1];   // the move that led to each ply's child
     int staticEval[modernMaxPly + 1];
     QuietHistory history;
@@ -64,7 +65,9 @@ struct ModernSearch {
     void clearTables();
 
     int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
-    int quiesce(int alpha, int beta, int ply);
+    // firstPly: the node the full search handed over, where safe contact
+    // checks are tried besides the captures.
+    int quiesce(int alpha, int beta, int ply, bool firstPly = true);
 
 private:
     TranspositionTable& table() { return thread->shared->table; }
