@@ -50,7 +50,9 @@ template <NodeKind kind>
 void searchMoves(SearchThread& t, MovePicker<kind>& picker, int& alpha, int beta, int& best, Move& bestMove,
                  int childDepth, int ply) {
     Board& b = t.board;
-    for (Move m; (picker.beforeHashMove() || best < beta) && isMove(m = picker.next());) {
+    // Only the hash move is tried at a node already at beta.
+    if (best >= beta && !picker.beforeHashMove()) return;
+    for (Move m; isMove(m = picker.next());) {
         b.makeMove(m);
         int depthHere = childDepth;
         if (kind == NodeKind::full && picker.stage() == Stage::quiets) {
@@ -61,6 +63,7 @@ void searchMoves(SearchThread& t, MovePicker<kind>& picker, int& alpha, int beta
         const int score = -alphaBeta(t, -beta, -alpha, depthHere, ply + 1, NullMove::allowed);
         b.unmakeMove();
         takeScore(t, score, m, alpha, best, bestMove, ply);
+        if (best >= beta) break;
     }
 }
 

@@ -28,8 +28,9 @@ PastMove pastMove(const Board& b, int back) {
 }  // namespace
 
 int isRecapture(const Board& b) {
-    const PastMove m1 = pastMove(b, 1), m2 = pastMove(b, 2);
+    const PastMove m1 = pastMove(b, 1);
     if (m1.captured == noPiece) return 0;
+    const PastMove m2 = pastMove(b, 2);
     if (m1.to != m2.to) return 0;
     // Nothing else of the recapturing side covers the square.
     if (b.attackCount[b.notToMove()][m1.to] == 0) return 1;

@@ -58,7 +58,7 @@ public:
         for (;;) {
             while (cursor_ < end_) {
                 const Move m = *cursor_++;
-                if (m != hashMove_) return m;
+                if (!hasHashStage || m != hashMove_) return m;
             }
             if (!enterNextStage()) return noMove;
             if (stage() == Stage::hashMove) return hashMove_;
@@ -68,12 +68,13 @@ public:
     // The stage of the move next() returned last.
     Stage stage() const { return stageSequence<kind>[index_ < 0 ? 0 : index_]; }
     // The hash move is still to come: nothing has been tried yet.
-    bool beforeHashMove() const { return index_ < 0 && stageSequence<kind>[0] == Stage::hashMove && isMove(hashMove_); }
+    bool beforeHashMove() const { return hasHashStage && index_ < 0 && isMove(hashMove_); }
     // The moves the eager stages generated (captures in quiescence, evasions).
     int generated() const { return generated_; }
 
 private:
     static constexpr int stageCount = int(std::size(stageSequence<kind>));
+    static constexpr bool hasHashStage = stageSequence<kind>[0] == Stage::hashMove;
 
     // Moves on to the next stage that has moves and lays them out; false
     // when none is left. The sequence is known when the picker is compiled,

@@ -69,7 +69,7 @@ extern SharedSearch engineShared;
 class SearchThread {
 public:
     explicit SearchThread(SharedSearch& shared, bool pollsInput = false)
-        : shared(&shared), pollsInput(pollsInput) {}
+        : shared(&shared), pollsInput(pollsInput), stop_(&shared.stop), table_(&shared.table) {}
 
     SharedSearch* shared;
     // Only the engine's main search hands input to the interpreter while it
@@ -89,13 +89,18 @@ public:
     // The board alone copied again, for a search that continues the same turn.
     void takeBoard(const Board& game);
 
-    TranspositionTable& table() const { return shared->table; }
-    bool stopRequested() const { return shared->stop.load(std::memory_order_relaxed) != 0; }
-    void requestStop() { shared->stop.store(1, std::memory_order_relaxed); }
+    TranspositionTable& table() const { return *table_; }
+    bool stopRequested() const { return stop_->load(std::memory_order_relaxed) != 0; }
+    void requestStop() { stop_->store(1, std::memory_order_relaxed); }
     // Called at every node; the main search hands the input over now and then.
     void pollInput() {
         if (pollsInput) searchPollInput();
     }
+
+private:
+    // Taken from shared once: every node reads them.
+    std::atomic<int>* stop_;
+    TranspositionTable* table_;
 };
 
 // The engine's search, which thinking, pondering and the modes use.
