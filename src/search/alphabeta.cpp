@@ -1,7 +1,8 @@
-// The node search. Full nodes try the null move, the hash move, every
-// capture and every quiet move (quiet ones half a ply shallower unless they
-// are tactical); frontier nodes stand pat and try only the hash move, good
-// captures and contact checks; nodes in check search every evasion.
+// The node search on a search object's board. Full nodes try the null move,
+// then take from the move picker the hash move, every capture and every quiet
+// move (quiet ones half a ply shallower unless they are tactical); frontier
+// nodes stand pat and take only the hash move, good captures and contact
+// checks; nodes in check search every evasion.
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "io/io.h"
@@ -108,10 +109,14 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
     }
     const bool haveHashMove = isMove(hashMove);
 
+    // A recapture only restores the balance: looking a little deeper after it
+    // keeps an exchange from being cut off half way at the horizon.
     if (!afterNull && isRecapture(b)) ext = captureExtension - onePly;
 
     if (b.inCheck(b.toMove())) {
         b.setInCheckAt(1);
+        // Checks near the root go deeper: with drops a check can lead to
+        // mate from nowhere, and the horizon must not cut the attack short.
         if (ply < 2 * t.root.iteration) ext += checkExtension;
         int childDepth = depth + ext;
         MovePicker<NodeKind::evasions> picker(b, t.moves[ply], t.history, hashMove);
@@ -129,6 +134,8 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
         }
         const int childDepth = depth + ext;
         if (depth <= onePly * frontierPlies) {
+            // Near the leaves the static score stands in for the quiet moves,
+            // unless the last two moves left an exchange on one square open.
             if (afterNull || standPatAllowed(b)) {
                 best = eval(b);
                 if (best > alpha) alpha = best;
@@ -139,9 +146,14 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
             } else {
                 best = noStandPatScore;
             }
+            // Only what can change the score at once: good captures, and the
+            // contact checks that end many drop-chess games.
             MovePicker<NodeKind::frontier> picker(b, t.moves[ply], t.history, hashMove);
             searchMoves(t, picker, alpha, beta, best, bestMove, childDepth, ply);
         } else {
+            // A position still at beta after passing the move is cut off:
+            // with pieces in hand a side can nearly always drop instead of
+            // weakening itself, so zugzwang hardly ever fools the test.
             if (!afterNull && nullReduction != 0) {
                 b.makeNullMove();
                 const int score = -alphaBeta(t, -beta, -beta + 1, depth - onePly * nullReduction - onePly, ply + 1,

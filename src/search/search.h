@@ -1,6 +1,8 @@
-// The node search: alpha-beta with extensions, null move, the frontier
-// scheme and the transposition table; the quiescence search at its leaves;
-// the move tests that decide where depth is spent.
+// The classic search, run on a search object (search/thread.h): alpha-beta
+// with extensions, null move, the frontier scheme and the transposition
+// table, its moves from the staged picker (search/picker.h); the quiescence
+// search at its leaves; the move tests that decide where depth is spent; the
+// root with its time and output; pondering and the move decision.
 #pragma once
 
 #include <cstddef>
