@@ -56,7 +56,7 @@ void searchMoves(SearchThread& t, MovePicker<kind>& picker, int& alpha, int beta
     for (Move m; isMove(m = picker.next());) {
         b.makeMove(m);
         int depthHere = childDepth;
-        if (kind == NodeKind::full && picker.stage() == Stage::quiets) {
+        if (picker.template from<Stage::quiets>()) {
             const Square from = fromSquare(m), to = toSquare(m);
             const bool tactical = b.inCheck(b.toMove()) || isThreatMove(b, to) || isEscapeOrDefence(b, from, to);
             if (!tactical) depthHere -= quietReduction;

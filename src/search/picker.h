@@ -61,12 +61,17 @@ public:
                 if (!hasHashStage || m != hashMove_) return m;
             }
             if (!enterNextStage()) return noMove;
-            if (stage() == Stage::hashMove) return hashMove_;
+            if (hasHashStage && index_ == 0) return hashMove_;
         }
     }
 
     // The stage of the move next() returned last.
     Stage stage() const { return stageSequence<kind>[index_ < 0 ? 0 : index_]; }
+    // The move next() returned last comes from stage s.
+    template <Stage s>
+    bool from() const {
+        return index_ == indexOf(s);
+    }
     // The hash move is still to come: nothing has been tried yet.
     bool beforeHashMove() const { return hasHashStage && index_ < 0 && isMove(hashMove_); }
     // The moves the eager stages generated (captures in quiescence, evasions).
@@ -75,6 +80,12 @@ public:
 private:
     static constexpr int stageCount = int(std::size(stageSequence<kind>));
     static constexpr bool hasHashStage = stageSequence<kind>[0] == Stage::hashMove;
+    // Where s stands in the sequence, -2 when the kind has no such stage.
+    static constexpr int indexOf(Stage s) {
+        for (int i = 0; i < stageCount; ++i)
+            if (stageSequence<kind>[i] == s) return i;
+        return -2;
+    }
 
     // Moves on to the next stage that has moves and lays them out; false
     // when none is left. The sequence is known when the picker is compiled,
