@@ -111,6 +111,8 @@ def judge(referee, fen, move, mate, depth):
     """How a move from a position with a mate in `mate` does: "illegal",
     "none" (no forced mate kept), "longer" (a forced mate, not the shortest)
     or "shortest"; and the mate in moves it keeps (None when it keeps none)."""
+    if "@" not in move:
+        move = move[:4] + move[4:].lower()  # UCI's promotion letter, in any engine's case
     if move not in referee.legal_moves(fen):
         return "illegal", None
     lines = referee.analyse(fen, depth, moves=[move])
