@@ -11,12 +11,14 @@
 
 namespace {
 
-// The hands as the game's last move left them, kept when the first report
-// after that move replaced them, and the last report itself.
+// Since the game's last move: the most of each piece the hands have held
+// (as that move left them or as a report gave them), and the last report.
+// Partner captures only add pieces, so a report with fewer than the most
+// has already taken a drop that is still to come.
 struct HandReports {
     bool pending = false;     // a report came since the last move
     uint32_t afterMove = 0;   // gameMoveSerial() when it came
-    Holdings beforeReports = {};
+    Holdings most = {};
     Holdings reported = {};
 };
 HandReports reports;
@@ -59,11 +61,14 @@ int reportHoldings(const char* text) {
     Holdings counts;
     if (readHoldings(text, counts) != 0) return -1;
     if (!reportSinceLastMove()) {
-        std::memcpy(reports.beforeReports, gameBoard.holdings, sizeof(Holdings));
+        std::memcpy(reports.most, gameBoard.holdings, sizeof(Holdings));
         reports.pending = true;
         reports.afterMove = gameMoveSerial();
     }
     std::memcpy(reports.reported, counts, sizeof(Holdings));
+    for (Color c : {white, black})
+        for (PieceType t = pawn; t <= queen; ++t)
+            if (counts[c][t] > reports.most[c][t]) reports.most[c][t] = counts[c][t];
     const Color engine = gameBoard.engineColor & 1;
     for (PieceType t = pawn; t <= queen; ++t)
         if (counts[engine][t] > gameBoard.holdingCount(engine, t)) partnership.sittingWake = 1;
@@ -76,10 +81,12 @@ bool handsBeforeReportedDrop(Move m) {
     const Color mover = gameBoard.sideToMove & 1;
     const PieceType t = movedPiece(m);
     if (t < pawn || t > queen) return false;
-    // Partner captures only add pieces: fewer than the last move left means
-    // the report has already taken this drop's piece.
-    if (reports.reported[mover][t] >= reports.beforeReports[mover][t]) return false;
-    setHands(reports.beforeReports);
+    if (reports.reported[mover][t] >= reports.most[mover][t]) return false;
+    // The reported hands with the drop's piece still in them.
+    Holdings before;
+    std::memcpy(before, reports.reported, sizeof(Holdings));
+    before[mover][t] += 1;
+    setHands(before);
     return true;
 }
 
