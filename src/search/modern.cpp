@@ -377,55 +377,43 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     MovePicker picker(*this, ply, found ? hit.move : noMove, inCheck, !inCheck);
     Move bestMove = noMove;
     int legal = 0;
-    for (Move m = picker.next(false); isMove(m); m = picker.next(false)) {
-        // Out of check, a capture whose gain cannot lift the score to alpha
-        // is left out; a losing one was never handed out.
-        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + 150 <= alpha)
-            continue;
+    // Searches one move of the node into best, alpha and bestMove; false
+    // when the stop request came meanwhile.
+    auto tryMove = [&](Move m) {
         b.makeMove(m);
         if (b.inCheck(b.notToMove())) {
             b.unmakeMove();
-            continue;
+            return true;
         }
         ++legal;
         table().prefetch(b);
         playedMove[ply] = m;
         const int score = -quiesce(-beta, -alpha, ply + 1, false);
         b.unmakeMove();
-        if (thread->stopRequested()) return 0;
+        if (thread->stopRequested()) return false;
         if (score > best) {
             best = score;
             if (score > alpha) {
                 bestMove = m;
                 alpha = score;
-                if (score >= beta) break;
             }
         }
+        return true;
+    };
+    for (Move m = picker.next(false); isMove(m) && best < beta; m = picker.next(false)) {
+        // Out of check, a capture whose gain cannot lift the score to alpha
+        // is left out; a losing one was never handed out.
+        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + 150 <= alpha)
+            continue;
+        if (!tryMove(m)) return 0;
     }
     // A drop or move next to the enemy king that only the king defends is
     // the tactic of drop chess that captures alone never see.
     if (firstPly && !inCheck && best < beta) {
         Move* checks = contactChecks[ply];
         const int n = genContactChecks(b, checks);
-        for (int i = 0; i < n && best < beta; ++i) {
-            const Move m = checks[i];
-            b.makeMove(m);
-            if (b.inCheck(b.notToMove())) {
-                b.unmakeMove();
-                continue;
-            }
-            playedMove[ply] = m;
-            const int score = -quiesce(-beta, -alpha, ply + 1, false);
-            b.unmakeMove();
-            if (thread->stopRequested()) return 0;
-            if (score > best) {
-                best = score;
-                if (score > alpha) {
-                    bestMove = m;
-                    alpha = score;
-                }
-            }
-        }
+        for (int i = 0; i < n && best < beta; ++i)
+            if (!tryMove(checks[i])) return 0;
     }
     if (inCheck && legal == 0) {
         // Mated, unless in bughouse a piece from the partner could block.
