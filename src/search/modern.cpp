@@ -543,9 +543,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // A check whose piece stands safe keeps the line going one more ply:
         // in drop chess such checks are how attacks on the king are won.
         int extension = 0;
-        if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth &&
-            (b.attackCount[b.toMove()][to] == 0 || b.attackCount[mover][to] >= b.attackCount[b.toMove()][to]))
-            extension = 1;
+        if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
         const int newDepth = depth - 1 + extension;
         playedMove[ply] = m;
 

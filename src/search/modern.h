@@ -96,6 +96,13 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
 // at a depth and with a root order of its own, until its stop request.
 void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex);
 
+// After a move to `to`: does it check with a piece that stands safe there
+// (unattacked, or defended as often as attacked)? Such checks are extended.
+inline bool givesSafeCheck(const Board& b, Square to) {
+    const Color checked = b.toMove(), mover = b.notToMove();
+    return b.inCheck(checked) && (b.attackCount[checked][to] == 0 || b.attackCount[mover][to] >= b.attackCount[checked][to]);
+}
+
 // Is m a move the side to move can make here (its king's safety aside)?
 // Drops, piece moves and pawn moves are checked exactly; castling and en
 // passant answer false, so callers fall back on the generated lists.

@@ -109,12 +109,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     b.makeMove(m);
     const int learned = learnProbe(b);
     if (firstIteration && !timeIsFixed()) softMs -= 4.0 * learned;
-    const Color mover = b.notToMove();
-    const Square to = toSquare(m);
-    const bool givesCheck = b.inCheck(b.toMove()) != 0;
-    const bool safeCheck =
-        givesCheck && (b.attackCount[b.toMove()][to] == 0 || b.attackCount[mover][to] >= b.attackCount[b.toMove()][to]);
-    const int childDepth = depth - 1 + (safeCheck && checkExtension > 0 ? 1 : 0);
+    const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
     s.playedMove[0] = m;
     int score;
     if (first) {
