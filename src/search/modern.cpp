@@ -291,6 +291,7 @@ void ModernSearch::reset(SearchThread& t) {
     thread = &t;
     for (auto& k : killers) k[0] = k[1] = noMove;
     for (Move& m : playedMove) m = noMove;
+    for (Move& m : excluded) m = noMove;
     nodes = quiesceNodes = tableHits = 0;
     selectiveDepth = 0;
     // Old history still orders well, but must give way to what this search learns.
@@ -444,12 +445,15 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         if (alpha >= beta) return alpha;
     }
 
+    // A singularity test searches this node again without one move: the
+    // table's entry is the full node's, no cutoff or pruning for this one.
+    const Move excludedMove = excluded[ply];
     TableHit hit;
     const bool found = table().read(b, hit);
     const Move hashMove = found ? hit.move : noMove;
     const int hashScore = found ? scoreFromTable(hit.score, ply) : 0;
     if (found) ++tableHits;
-    if (found && !pvNode && hit.depth >= depth && hit.bound != noBound &&
+    if (found && !pvNode && !isMove(excludedMove) && hit.depth >= depth && hit.bound != noBound &&
         (hit.bound == exactScore || (hit.bound == lowerBound && hashScore >= beta) ||
          (hit.bound == upperBound && hashScore <= alpha)))
         return hashScore;
@@ -466,7 +470,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         if (!found) table().write(b, 0, noBound, 0, staticScore, noMove);
     }
 
-    if (!pvNode && !inCheck) {
+    if (!pvNode && !inCheck && !isMove(excludedMove)) {
         // Far above beta with little depth left: a reply that changes this
         // much is a tactic the quiescence search at the leaves still sees.
         if (depth <= 6 && std::abs(beta) < mateThreshold && staticScore - 90 * (depth - improving) >= beta)
@@ -496,6 +500,22 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     // search first is cheaper than ordering it blind.
     if (!isMove(hashMove) && depth >= 4 && (pvNode || cutNode)) depth -= 1;
 
+    // Singular: when every other move falls well short of the hash move's
+    // score, the hash move is the only one and is searched a ply deeper;
+    // when another also holds beta, the node cuts without a full search.
+    int singularExtension = 0;
+    if (!root && depth >= 8 && isMove(hashMove) && !isMove(excludedMove) && hit.depth >= depth - 3 &&
+        (hit.bound == lowerBound || hit.bound == exactScore) && std::abs(hashScore) < mateThreshold &&
+        ply < 2 * rootDepth) {
+        const int singularBeta = hashScore - 2 * depth;
+        excluded[ply] = hashMove;
+        const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode, false);
+        excluded[ply] = noMove;
+        if (thread->stopRequested()) return 0;
+        if (score < singularBeta) singularExtension = 1;
+        else if (singularBeta >= beta) return singularBeta;
+    }
+
     MovePicker picker(*this, ply, hashMove, inCheck, false);
     const int entryAlpha = alpha;
     int best = -infiniteScore;
@@ -507,6 +527,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     const Color mover = b.sideToMove;
 
     for (Move m = picker.next(skipQuiets); isMove(m); m = picker.next(skipQuiets)) {
+        if (m == excludedMove) continue;
         const bool quiet = isQuiet(b, m);
         const bool losingCapture = !quiet && picker.stage() == Stage::badCaptures;
         b.makeMove(m);
@@ -544,6 +565,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // in drop chess such checks are how attacks on the king are won.
         int extension = 0;
         if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
+        if (m == hashMove) extension = std::max(extension, singularExtension);
         const int newDepth = depth - 1 + extension;
         playedMove[ply] = m;
 
@@ -590,10 +612,13 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     }
 
     if (legal == 0) {
+        // Without the excluded move nothing is left: the move is singular.
+        if (isMove(excludedMove)) return alpha;
         // Mated, unless in bughouse a piece from the partner could block.
         if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
         return awaitingPieceScore;
     }
+    if (isMove(excludedMove)) return best;
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     table().write(b, depth, bound, scoreToTable(best, ply), inCheck ? 0 : staticScore, bestMove);
     return best;

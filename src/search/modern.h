@@ -50,6 +50,7 @@ struct ModernSearch {
     Move contactChecks[modernMaxPly + 1][256];
     Move playedMove[modernMaxPly + 1];   // the move that led to each ply's child
     int staticEval[modernMaxPly + 1];
+    Move excluded[modernMaxPly + 1];     // the move a singularity test leaves out
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
     uint64_t nodes = 0;
