@@ -116,46 +116,6 @@ std::string holdingText(const Board& b) {
     return text;
 }
 
-std::string handsText(const Board& b) {
-    std::string text = "[";
-    for (Color c : {white, black})
-        for (PieceType t : handOrder)
-            text.append(size_t(b.holdingCount(c, t)), c == white ? pieceToChar(t) : char(std::tolower(pieceToChar(t))));
-    return text + "]";
-}
-
-std::string fenText(const Board& b, int fullMove) {
-    std::string text;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const Square s = squareAt(file, rank);
-            const PieceType t = b.pieceOn(s);
-            if (t == noPiece) {
-                ++empty;
-                continue;
-            }
-            if (empty) text += char('0' + empty);
-            empty = 0;
-            const char c = pieceToChar(t);
-            text += (b.colorBits[white] & squareBit(s)) ? c : char(std::tolower(c));
-            if (b.promotedBits & squareBit(s)) text += '~';
-        }
-        if (empty) text += char('0' + empty);
-        if (rank) text += '/';
-    }
-    text += handsText(b) + (b.sideToMove == white ? " w " : " b ");
-    const char* castling[2][2] = {{"Q", "K"}, {"q", "k"}};
-    std::string rights;
-    for (Color c : {white, black})
-        for (int side : {1, 0})
-            if (b.castleRights[c][side]) rights += castling[c][side];
-    text += rights.empty() ? "-" : rights;
-    if (b.epSquare == noEpSquare) text += " -";
-    else text += std::string(" ") + squareFile(b.epSquare) + squareRank(b.epSquare);
-    return text + " 0 " + std::to_string(fullMove);
-}
-
 int repetitionCount(const Board& b) {
     int count = 1;
     // undo[p] keeps the key of the position the move at ply p was made from.

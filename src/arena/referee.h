@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "notation/notation.h"  // the hands and the position as text
 
 enum class Variant { crazyhouse, bughouse };
 
@@ -40,14 +41,6 @@ std::string sanText(Board& b, Move m);
 
 // The hands as "holding" sends them: "[PPN] [Q]", white's first, capitals.
 std::string holdingText(const Board& b);
-// The hands in one bracket, white's pieces in capitals, black's in small
-// letters: "[PPNq]".
-std::string handsText(const Board& b);
-
-// The position as a FEN that "setboard" reads: the hands as a bracketed
-// suffix, "~" after a promoted piece, the given move number, the
-// half-move clock 0 (no rule of the variant uses it).
-std::string fenText(const Board& b, int fullMove);
 
 // How often the position on the board has stood there with the same side
 // to move, this time included.

@@ -3,6 +3,8 @@
 // FEN text.
 #pragma once
 
+#include <string>
+
 #include "board/board.h"
 
 char pieceToChar(PieceType t);
@@ -29,3 +31,12 @@ const char* readFen(const char* const* fields, int count, PositionSetup& setup);
 // than its sets hold (a promoted piece counts as the pawn it was; bughouse
 // games share two sets between the boards). nullptr when there is nothing.
 const char* checkReachable(const PositionSetup& setup, bool bughouse);
+
+// The hands in one bracket, white's pieces in capitals, black's in small
+// letters: "[PPNq]".
+std::string handsText(const Board& b);
+
+// The position as a FEN that "setboard" reads: the hands as a bracketed
+// suffix, "~" after a promoted piece, the given move number, the
+// half-move clock 0 (no rule of the variant uses it).
+std::string fenText(const Board& b, int fullMove);

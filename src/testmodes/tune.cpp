@@ -64,19 +64,24 @@ int quietLine(Board& b, int alpha, int beta, int depth, Move (&line)[maxQuietDep
     return best;
 }
 
-void addQuietSample(Board& b, std::vector<TuneSample>& game) {
+TuneSample sampleOf(const Board& b) {
+    int32_t terms[dropTermCount];
+    dropTerms(b, terms);
+    TuneSample s{};
+    for (int t = 0; t < dropTermCount; ++t)
+        s.terms[t] = int16_t(terms[t] < -32768 ? -32768 : terms[t] > 32767 ? 32767 : terms[t]);
+    return s;
+}
+
+void addQuietSample(Board& b, std::vector<TuneSample>& game, std::vector<std::string>* fens) {
     if (b.inCheck(b.sideToMove)) return;
     Move line[maxQuietDepth];
     int length = 0;
     quietLine(b, -1000000, 1000000, 0, line, length);
     for (int i = 0; i < length; ++i) b.makeMove(line[i]);
-    int32_t terms[dropTermCount];
-    dropTerms(b, terms);
+    game.push_back(sampleOf(b));
+    if (fens) fens->push_back(fenText(b, b.ply / 2 + 1));
     for (int i = 0; i < length; ++i) b.unmakeMove();
-    TuneSample s{};
-    for (int t = 0; t < dropTermCount; ++t)
-        s.terms[t] = int16_t(terms[t] < -32768 ? -32768 : terms[t] > 32767 ? 32767 : terms[t]);
-    game.push_back(s);
 }
 
 bool startsWith(const char* text, const char* prefix) { return !std::strncmp(text, prefix, std::strlen(prefix)); }
@@ -196,9 +201,10 @@ void setPromiseWeights(TuneWeights& w) {
     }
 }
 
-int readTuneGames(FILE* file, std::vector<TuneSample>& samples) {
+int readTuneGames(FILE* file, std::vector<TuneSample>& samples, std::vector<std::string>* fens) {
     Board& b = gameBoard;
     std::vector<TuneSample> game;
+    std::vector<std::string> gameFens;
     int games = 0;
     bool playing = false, skipped = false;
     GameText text;
@@ -213,6 +219,7 @@ int readTuneGames(FILE* file, std::vector<TuneSample>& samples) {
             if (playing) {
                 newTuneGame(b);
                 game.clear();
+                gameFens.clear();
                 playing = skipped = false;
             }
             if (startsWith(text, "[Variant") && tagValue(text) != "crazyhouse") skipped = true;
@@ -223,10 +230,12 @@ int readTuneGames(FILE* file, std::vector<TuneSample>& samples) {
             if (!skipped) {
                 for (TuneSample& s : game) s.result = resultValue(text);
                 samples.insert(samples.end(), game.begin(), game.end());
+                if (fens) fens->insert(fens->end(), gameFens.begin(), gameFens.end());
                 ++games;
             }
             newTuneGame(b);
             game.clear();
+            gameFens.clear();
             playing = skipped = false;
             continue;
         }
@@ -244,12 +253,51 @@ int readTuneGames(FILE* file, std::vector<TuneSample>& samples) {
             continue;
         }
         b.makeMove(m);
-        if (b.ply >= firstTunedPly) addQuietSample(b, game);
+        if (b.ply >= firstTunedPly) addQuietSample(b, game, fens ? &gameFens : nullptr);
     }
     return games;
 }
 
+int readLabelledPositions(FILE* file, double share, std::vector<TuneSample>& samples, int& badLine) {
+    Board& b = gameBoard;
+    char line[512];
+    int count = 0;
+    badLine = 0;
+    for (int number = 1; std::fgets(line, sizeof line, file); ++number) {
+        char* first = std::strchr(line, ';');
+        char* second = first ? std::strchr(first + 1, ';') : nullptr;
+        if (!second) {
+            if (line[0] == '\n' || line[0] == '#') continue;
+            badLine = number;
+            return -1;
+        }
+        *first = *second = '\0';
+        char* end = nullptr;
+        const double result = std::strtod(first + 1, &end);
+        const bool resultRead = end != first + 1 && result >= 0 && result <= 1;
+        const double score = std::strtod(second + 1, &end);
+        newTuneGame(b);
+        if (!resultRead || end == second + 1 || !setUpFenTag(b, line)) {
+            badLine = number;
+            return -1;
+        }
+        TuneSample s = sampleOf(b);
+        s.result = float(share * winProbability(score, 1.0) + (1 - share) * result);
+        samples.push_back(s);
+        ++count;
+    }
+    return count;
+}
+
 namespace {
+
+// The quiet positions with their results, for a stronger engine to score.
+bool writePositions(const char* path, const std::vector<TuneSample>& samples, const std::vector<std::string>& fens) {
+    FILE* out = std::fopen(path, "w");
+    if (!out) return false;
+    for (size_t i = 0; i < samples.size(); ++i) std::fprintf(out, "%s;%g\n", fens[i].c_str(), samples[i].result);
+    return std::fclose(out) == 0;
+}
 
 // The generated source: one weight a line, named.
 bool writeWeights(const char* path, const TuneWeights& w, size_t positions, int games, double before, double after) {
@@ -272,6 +320,9 @@ bool writeWeights(const char* path, const TuneWeights& w, size_t positions, int 
 int runTune(int argc, char** argv) {
     int epochs = defaultEpochs;
     const char* writePath = nullptr;
+    const char* positionsPath = nullptr;
+    const char* labelledPath = nullptr;
+    double share = 0.75;
     int next = 2;
     for (; next + 1 < argc && argv[next][0] == '-'; next += 2) {
         if (!std::strcmp(argv[next], "-epochs")) {
@@ -279,22 +330,53 @@ int runTune(int argc, char** argv) {
             if (!epochs) return refuseArguments("tune: -epochs needs a count from 1, not \"%s\"", argv[next + 1]);
         } else if (!std::strcmp(argv[next], "-write")) {
             writePath = argv[next + 1];
+        } else if (!std::strcmp(argv[next], "-positions")) {
+            positionsPath = argv[next + 1];
+        } else if (!std::strcmp(argv[next], "-labelled")) {
+            labelledPath = argv[next + 1];
+        } else if (!std::strcmp(argv[next], "-share")) {
+            char* end = nullptr;
+            share = std::strtod(argv[next + 1], &end);
+            if (end == argv[next + 1] || *end || !(share >= 0 && share <= 1))
+                return refuseArguments("tune: -share needs a number from 0 to 1, not \"%s\"", argv[next + 1]);
         } else {
             return refuseArguments("tune: unknown option \"%s\"", argv[next]);
         }
     }
-    if (next >= argc) {
-        std::fprintf(stderr, "Usage: korvalein tune [-epochs N] [-write FILE] RECORD...\n");
+    if (next >= argc && !labelledPath) {
+        std::fprintf(stderr, "Usage: korvalein tune [-epochs N] [-write FILE] [-positions OUT] "
+                             "[-labelled FILE [-share P]] [RECORD...]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     std::vector<TuneSample> samples;
+    std::vector<std::string> fens;
     int games = 0;
     for (; next < argc; ++next) {
         FILE* file = openGameFile("tune", argv[next]);
         if (!file) return 1;
-        games += readTuneGames(file, samples);
+        games += readTuneGames(file, samples, positionsPath ? &fens : nullptr);
         std::fclose(file);
+    }
+    if (positionsPath) {
+        if (!writePositions(positionsPath, samples, fens)) {
+            std::fprintf(stderr, "tune: cannot write \"%s\"\n", positionsPath);
+            return 1;
+        }
+        std::printf("%d games, %zu quiet positions written to %s\n", games, samples.size(), positionsPath);
+        return 0;
+    }
+    if (labelledPath) {
+        FILE* file = openGameFile("tune", labelledPath);
+        if (!file) return 1;
+        int badLine = 0;
+        const int read = readLabelledPositions(file, share, samples, badLine);
+        std::fclose(file);
+        if (read < 0) {
+            std::fprintf(stderr, "tune: line %d of \"%s\" is not FEN;RESULT;SCORE\n", badLine, labelledPath);
+            return 1;
+        }
+        std::printf("%d scored positions, the teacher's share %.2f\n", read, share);
     }
     if (samples.empty()) {
         std::fprintf(stderr, "tune: no crazyhouse game with a result in the records\n");

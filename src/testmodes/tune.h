@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "eval/dropterms.h"
@@ -34,8 +35,17 @@ double fitWeights(const std::vector<TuneSample>& samples, TuneWeights& w, double
 void setPromiseWeights(TuneWeights& w);
 
 // The quiet positions of the crazyhouse games in a game-record file,
-// appended to samples; returns the games read.
-int readTuneGames(FILE* file, std::vector<TuneSample>& samples);
+// appended to samples (and, when fens is given, their FENs to it); returns
+// the games read.
+int readTuneGames(FILE* file, std::vector<TuneSample>& samples, std::vector<std::string>* fens = nullptr);
 
-// korvalein tune [-epochs N] [-write FILE] RECORD...; returns the exit status.
+// Positions a stronger engine has scored, one a line: "FEN;RESULT;SCORE",
+// RESULT White's score in the game (1, 0.5 or 0), SCORE the engine's in
+// centipawns from White's side. Each label is the teacher's win chance
+// times share plus the result times 1 - share. Appends to samples; returns
+// the positions read, or -1 with the line number of a malformed line.
+int readLabelledPositions(FILE* file, double share, std::vector<TuneSample>& samples, int& badLine);
+
+// korvalein tune [-epochs N] [-write FILE] [-positions OUT] [-labelled FILE
+// [-share P]] [RECORD...]; returns the exit status.
 int runTune(int argc, char** argv);

@@ -103,6 +103,71 @@ TEST(Tune, WritesTheWeightsTable) {
     EXPECT_NE(table.find("static_assert(dropTermCount == " + std::to_string(dropTermCount) + ","), std::string::npos);
 }
 
+// The quiet positions go out as FENs with their results, and come back with
+// a teacher's scores as the labels: its win chance, blended with the result.
+TEST(Tune, WritesPositionsAndFitsTheirScores) {
+    initEngineTables();
+    EngineOptions options;
+    options.args = {"tune", "-positions", "positions.txt", gamePath("selfplay.bpgn")};
+    const EngineRun written = runEngine({}, options);
+    ASSERT_EQ(written.exitStatus, 0) << written.err;
+    const std::string positions = written.file("positions.txt");
+    std::vector<TuneSample> fromRecords;
+    FILE* records = std::fopen(gamePath("selfplay.bpgn").c_str(), "r");
+    ASSERT_NE(records, nullptr);
+    readTuneGames(records, fromRecords);
+    std::fclose(records);
+
+    // Scored as even, every label is half the result and a half's half.
+    std::string labelled;
+    for (size_t start = 0, end; (end = positions.find('\n', start)) != std::string::npos; start = end + 1)
+        labelled += positions.substr(start, end - start) + ";0\n";
+    FILE* file = fmemopen(labelled.data(), labelled.size(), "r");
+    ASSERT_NE(file, nullptr);
+    std::vector<TuneSample> samples;
+    int badLine = 0;
+    EXPECT_EQ(readLabelledPositions(file, 0.5, samples, badLine), int(fromRecords.size()));
+    std::fclose(file);
+    ASSERT_EQ(samples.size(), fromRecords.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_FLOAT_EQ(samples[i].result, 0.25f + fromRecords[i].result / 2);
+        // The FEN keeps everything the terms see: board, hands, side to move.
+        for (int t = 0; t < dropTermCount; ++t) ASSERT_EQ(samples[i].terms[t], fromRecords[i].terms[t]) << i;
+    }
+
+    options.args = {"tune", "-epochs", "20", "-share", "1", "-labelled", "labelled.txt", "-write", "weights.cpp"};
+    options.files = {{"labelled.txt", labelled}};
+    const EngineRun fitted = runEngine({}, options);
+    EXPECT_EQ(fitted.exitStatus, 0) << fitted.err;
+    EXPECT_NE(fitted.out.find("scored positions, the teacher's share 1.00"), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.file("weights.cpp").find("dropWeights = {"), std::string::npos);
+}
+
+TEST(Tune, RefusesMalformedScoredPositions) {
+    initEngineTables();
+    struct Case {
+        const char* text;
+        int badLine;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/8/8/8[] w - - 0 1;1;0\n", 1},                                             // no kings
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;1\n", 1},               // no score
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;2;5\n", 1},             // a result past 1
+        {"# comment\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;1;x\n", 2},  // no number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        FILE* file = fmemopen(text.data(), text.size(), "r");
+        ASSERT_NE(file, nullptr);
+        std::vector<TuneSample> samples;
+        int badLine = 0;
+        EXPECT_EQ(readLabelledPositions(file, 0.5, samples, badLine), -1);
+        EXPECT_EQ(badLine, c.badLine);
+        std::fclose(file);
+    }
+}
+
 TEST(Tune, RefusesWrongArguments) {
     struct Case {
         std::vector<std::string> args;
@@ -115,6 +180,8 @@ TEST(Tune, RefusesWrongArguments) {
         {{"tune", "-fast", "1", "x.bpgn"}, 2, "unknown option \"-fast\""},
         {{"tune", "missing.bpgn"}, 1, "cannot open game file \"missing.bpgn\""},
         {{"tune", gamePath("unterminated.bpgn")}, 1, "no crazyhouse game"},
+        {{"tune", "-share", "1.5", "x.bpgn"}, 2, "-share needs a number from 0 to 1"},
+        {{"tune", "-labelled", "missing.txt"}, 1, "cannot open game file \"missing.txt\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
