@@ -300,10 +300,10 @@ bool writePositions(const char* path, const std::vector<TuneSample>& samples, co
 }
 
 // The generated source: one weight a line, named.
-bool writeWeights(const char* path, const TuneWeights& w, size_t positions, int games, double before, double after) {
+bool writeWeights(const char* path, const TuneWeights& w, const std::string& source, double before, double after) {
     FILE* out = std::fopen(path, "w");
     if (!out) return false;
-    std::fprintf(out, "// Written by `korvalein tune` from %zu quiet positions of %d games\n", positions, games);
+    std::fprintf(out, "// Written by `korvalein tune` from %s\n", source.c_str());
     std::fprintf(out, "// (mean squared error %.5f before the fit, %.5f after).\n", before, after);
     std::fprintf(out, "#include \"eval/dropterms.h\"\n\n");
     std::fprintf(out, "const std::array<int32_t, dropTermCount> dropWeights = {\n");
@@ -395,7 +395,10 @@ int runTune(int argc, char** argv) {
     std::printf("after %d epochs: error %.5f (%.1f s)\n", epochs, after, seconds);
     for (int t = 0; t < dropTermCount; ++t)
         std::printf("%-24s %7d -> %7ld\n", dropTermName(t), dropInitialWeights[t], std::lround(w[t]));
-    if (writePath && !writeWeights(writePath, w, samples.size(), games, before, after)) {
+    std::string source = std::to_string(samples.size()) + " quiet positions";
+    if (labelledPath) source += " scored by a stronger engine (its share " + std::to_string(int(share * 100)) + " %)";
+    if (games) source += std::string(labelledPath ? " and " : " ") + "of " + std::to_string(games) + " games";
+    if (writePath && !writeWeights(writePath, w, source, before, after)) {
         std::fprintf(stderr, "tune: cannot write \"%s\"\n", writePath);
         return 1;
     }
