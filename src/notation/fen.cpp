@@ -199,4 +199,3 @@ std::string fenText(const Board& b, int fullMove) {
     else text += std::string(" ") + char('a' + fileOf(b.epSquare)) + char('1' + rankOf(b.epSquare));
     return text + " 0 " + std::to_string(fullMove);
 }
-

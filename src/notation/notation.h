@@ -1,6 +1,6 @@
 // Move text in both directions: coordinates, drops, castling and standard
 // algebraic notation resolved against the legal moves; positions read from
-// FEN text.
+// FEN text and written as it.
 #pragma once
 
 #include <string>

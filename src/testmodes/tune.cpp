@@ -276,8 +276,10 @@ int readLabelledPositions(FILE* file, double share, std::vector<TuneSample>& sam
         const double result = std::strtod(first + 1, &end);
         const bool resultRead = end != first + 1 && result >= 0 && result <= 1;
         const double score = std::strtod(second + 1, &end);
+        // A score of "nan" would poison every weight of the fit.
+        const bool scoreRead = end != second + 1 && std::isfinite(score);
         newTuneGame(b);
-        if (!resultRead || end == second + 1 || !setUpFenTag(b, line)) {
+        if (!resultRead || !scoreRead || !setUpFenTag(b, line)) {
             badLine = number;
             return -1;
         }
@@ -386,7 +388,8 @@ int runTune(int argc, char** argv) {
     for (int t = 0; t < dropTermCount; ++t) w[t] = dropInitialWeights[t];
     const double k = fitSlope(samples, w);
     const double before = tuneLoss(samples, w, k);
-    std::printf("%d games, %zu quiet positions; slope %.3f, error %.5f\n", games, samples.size(), k, before);
+    if (games) std::printf("%d games, ", games);
+    std::printf("%zu quiet positions; slope %.3f, error %.5f\n", samples.size(), k, before);
     std::fflush(stdout);
     const double after = fitWeights(samples, w, k, epochs);
     setPromiseWeights(w);
@@ -396,7 +399,7 @@ int runTune(int argc, char** argv) {
     for (int t = 0; t < dropTermCount; ++t)
         std::printf("%-24s %7d -> %7ld\n", dropTermName(t), dropInitialWeights[t], std::lround(w[t]));
     std::string source = std::to_string(samples.size()) + " quiet positions";
-    if (labelledPath) source += " scored by a stronger engine (its share " + std::to_string(int(share * 100)) + " %)";
+    if (labelledPath) source += " scored by a stronger engine (its share " + std::to_string(std::lround(share * 100)) + " %)";
     if (games) source += std::string(labelledPath ? " and " : " ") + "of " + std::to_string(games) + " games";
     if (writePath && !writeWeights(writePath, w, source, before, after)) {
         std::fprintf(stderr, "tune: cannot write \"%s\"\n", writePath);

@@ -154,6 +154,7 @@ TEST(Tune, RefusesMalformedScoredPositions) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;1\n", 1},               // no score
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;2;5\n", 1},             // a result past 1
         {"# comment\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;1;x\n", 2},  // no number
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1;1;nan\n", 1},           // not a finite number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
