@@ -170,6 +170,9 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
     for (;;) {
         const int result = searchIteration(s, root, alpha, beta, depth, softMs);
         if (s.thread->stopRequested()) return result;
+        // A learned value added to a mate's score can carry it past even the
+        // full window; no wider search would tell more.
+        if (alpha <= -infiniteScore && beta >= infiniteScore) return result;
         if (result <= alpha) {
             beta = (alpha + beta) / 2;
             alpha = std::max(result - delta, -infiniteScore);

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/flags.h"
+#include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "search/modern.h"
 #include "search/search.h"
@@ -132,6 +134,34 @@ TEST(ModernSearch, TheFastestMateIsPlayedAndScored) {
         }
         EXPECT_EQ(r.score, c.score);
     }
+}
+
+TEST(ModernSearch, ALearnedValuePastTheMateScoresEndsTheIteration) {
+    // The root adds the learned value of the position after each move to
+    // its score. With a mate in one and the most a position can have
+    // learned, the score lies past the full window, which once kept
+    // widening the window forever.
+    setUp("f2f3 e7e5 g2g4");
+    if (!learnTable[0]) {
+        ASSERT_EQ(allocateTables(defaultTableBytes), 0);
+    }
+    Move moves[moveListSize];
+    const int count = legalMoves(gameBoard, moves);
+    std::vector<TableEntry*> planted;
+    for (int i = 0; i < count; ++i) {
+        gameBoard.makeMove(moves[i]);
+        TableEntry& e = learnTable[white][uint32_t(gameBoard.hashKey) & learnMask];
+        e.keyMiddle = keyMiddleOf(gameBoard.hashKey);
+        e.keyHigh = keyHighOf(gameBoard.hashKey);
+        e.score = 32767;
+        planted.push_back(&e);
+        gameBoard.unmakeMove();
+    }
+    gameControl.learningOn = 1;
+    const FixedDepthResult r = searchTo(4);
+    gameControl.learningOn = 0;
+    for (TableEntry* e : planted) *e = TableEntry{};
+    EXPECT_EQ(text(r.best), "d8h4");
 }
 
 TEST(ModernSearch, ARepetitionInTheTreeIsADraw) {
