@@ -5,6 +5,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "common/flags.h"
 #include "eval/dropterms.h"
 #include "eval/eval.h"
@@ -147,10 +150,13 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     const int file = fileOf(k), rank = rankOf(k);
     const int ahead = c == white ? 1 : -1;
     const Bitboard ownPawns = b.piecesOf(c, pawn), allPawns = b.pieceBits[pawn];
-    int near = 0, farther = 0, ownOpen = 0, open = 0;
+    const Bitboard enemyPawns = b.piecesOf(otherColor(c), pawn);
+    int near = 0, farther = 0, ownOpen = 0, open = 0, storm = 0;
     for (int f = file - 1; f <= file + 1; ++f) {
         if (f < 0 || f > 7) continue;
         const int r1 = rank + ahead, r2 = rank + 2 * ahead;
+        for (int r = r1, step = 0; step < 3 && r >= 0 && r <= 7; r += ahead, ++step)
+            storm += (enemyPawns >> squareAt(f, r)) & 1;
         if (r1 >= 0 && r1 <= 7) near += (ownPawns >> squareAt(f, r1)) & 1;
         if (r2 >= 0 && r2 <= 7) farther += (ownPawns >> squareAt(f, r2)) & 1;
         ownOpen += (ownPawns & fileBits(f)) == 0;
@@ -160,29 +166,60 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(shieldFar, sign * farther);
     sink.add(ownFileOpen, sign * ownOpen);
     sink.add(fileOpen, sign * open);
+    sink.add(pawnStorm, sign * storm);
+    // The sixth and seventh ranks, a square's rank being its low three bits.
+    constexpr Bitboard rankBits = 0x0101010101010101ull;
+    const Bitboard advanced = c == white ? (rankBits << 5) | (rankBits << 6) : (rankBits << 1) | (rankBits << 2);
+    sink.add(advancedPawns, sign * countBits(ownPawns & advanced));
+    const int advance = c == white ? rank : 7 - rank;
+    sink.add(kingAdvance, sign * advance);
+    sink.add(kingAdvanceSquared, sign * advance * advance);
+    sink.add(kingCentre, sign * std::min(file, 7 - file));
 }
 
 // By piece type; the entries of the types a loop skips are never read.
 constexpr DropTerm mobilityTerm[7] = {tempo, tempo, mobilityRook, mobilityKnight, mobilityBishop, mobilityQueen, tempo};
+constexpr DropTerm nearTerm[7] = {tempo, tempo, nearRook, nearKnight, nearBishop, nearQueen, tempo};
+
+int distance(Square a, Square b) {
+    const int files = fileOf(a) - fileOf(b), ranks = rankOf(a) - rankOf(b);
+    return std::max(std::abs(files), std::abs(ranks));
+}
 
 // Mobility of c's pieces; returns which of them reach the enemy king's zone.
 template <class Sink>
-Bitboard mobilityTerms(const Board& b, Color c, int sign, Sink& sink) {
+Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, Sink& sink) {
+    const Color o = otherColor(c);
+    const Square enemyKing = b.kingSquare[o];
+    const Reach kingLines = b.reachOf(enemyKing);
+    // Where each piece type would check the enemy king from.
+    const Bitboard checkFrom[7] = {0, 0, kingLines.straight, knightAttacks[enemyKing], kingLines.diagonal,
+                                   kingLines.straight | kingLines.diagonal, 0};
+    const Bitboard safe = ~b.colorBits[c] & ~at.once[o];
+    const Bitboard majors = b.piecesOf(o, rook) | b.piecesOf(o, queen);
+    int checks = 0, onMajor = 0;
     const Bitboard own = b.colorBits[c];
     const Bitboard zone = kingZone[b.kingSquare[otherColor(c)]][otherColor(c)];
     const Occupancy occupancy = b.occupancy();
     Bitboard reaching = 0;
     for (PieceType t = rook; t <= queen; ++t) {
-        int squares = 0;
+        int squares = 0, near = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
+            near += 7 - distance(s, b.kingSquare[otherColor(c)]);
             // Only the sliders need the line lookups.
             const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
             squares += countBits(reach & ~own);
             if (reach & zone) reaching |= squareBit(s);
+            checks += countBits(reach & checkFrom[t] & safe);
+            if (t == knight || t == bishop) onMajor += countBits(reach & majors);
+            else if (t == rook) onMajor += countBits(reach & b.piecesOf(o, queen));
         }
         sink.add(mobilityTerm[t], sign * squares);
+        sink.add(nearTerm[t], sign * near);
     }
+    sink.add(boardChecks, sign * capped(checks, 6));
+    sink.add(minorOnMajor, sign * onMajor);
     return reaching;
 }
 
@@ -234,7 +271,7 @@ void collect(const Board& b, Sink& sink) {
     int dropChecks[2];
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
-        const Bitboard reaching = mobilityTerms(b, c, sign, sink);
+        const Bitboard reaching = mobilityTerms(b, at, c, sign, sink);
         dropChecks[c] = attackTerms(b, at, c, handOf(b, c), reaching, sign, sink);
         shelterTerms(b, c, sign, sink);
         threatTerms(b, at, c, c == mover, sign, sink);

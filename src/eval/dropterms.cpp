@@ -20,6 +20,8 @@ constexpr const char* names[] = {
     "moverHangingPawns", "moverHangingPieces", "waiterHangingPawns", "waiterHangingPieces",
     "moverPawnThreatened", "waiterPawnThreatened",
     "tempo", "moverDropChecks", "waiterDropChecks", "moverInCheck",
+    "nearKnight", "nearBishop", "nearRook", "nearQueen",
+    "kingAdvance", "kingAdvanceSquared", "kingCentre", "boardChecks", "minorOnMajor", "pawnStorm", "advancedPawns",
 };
 static_assert(std::size(names) == dropTermCount, "every term has its name");
 

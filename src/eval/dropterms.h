@@ -40,6 +40,18 @@ enum DropTerm : int {
     moverPawnThreatened, waiterPawnThreatened,
     // The initiative: the move itself, safe drop checks at hand, being in check.
     tempo, moverDropChecks, waiterDropChecks, moverInCheck,
+    // Nearness of our pieces to the enemy king, knight to queen.
+    nearKnight, nearBishop, nearRook, nearQueen,
+    // How far our king has left its first rank, that squared, and how far
+    // it stands from the nearer edge file.
+    kingAdvance, kingAdvanceSquared, kingCentre,
+    // Safe squares from which a piece of ours on the board could check the
+    // enemy king; our knights and bishops attacking its rooks and queens, our
+    // rooks its queens.
+    boardChecks, minorOnMajor,
+    // Enemy pawns up to three ranks in front of our king on its and the next
+    // files; our pawns on the sixth and seventh ranks.
+    pawnStorm, advancedPawns,
     dropTermCount
 };
 
