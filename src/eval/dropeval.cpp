@@ -248,6 +248,10 @@ void collect(const Board& b, Sink& sink) {
         const int sign = whiteSign(c);
         for (PieceType t = pawn; t <= queen; ++t) {
             sink.add(onBoard[t], sign * countBits(b.piecesOf(c, t)));
+            for (Bitboard set = b.piecesOf(c, t); set;) {
+                const int r = rankOf(popLowest(set));
+                sink.add(DropTerm(rankTerms + 8 * (t - pawn) + (c == white ? r : 7 - r)), sign);
+            }
             int held = b.holdings[c][t];
             if (promising && t != bishop && t != queen && held > 0) {
                 sink.add(t == rook ? promisedRook : t == knight ? promisedKnight : promisedPawn, sign);
@@ -274,6 +278,10 @@ void collect(const Board& b, Sink& sink) {
         const Bitboard reaching = mobilityTerms(b, at, c, sign, sink);
         dropChecks[c] = attackTerms(b, at, c, handOf(b, c), reaching, sign, sink);
         shelterTerms(b, c, sign, sink);
+        const Square k = b.kingSquare[c];
+        sink.add(kingFlight, sign * countBits(kingAttacks[k] & ~b.colorBits[c] & ~at.once[otherColor(c)]));
+        sink.add(zoneDefenders,
+                 sign * countBits(kingZone[k][c] & b.colorBits[c] & ~b.pieceBits[pawn] & ~b.pieceBits[king]));
         threatTerms(b, at, c, c == mover, sign, sink);
     }
     const int moverSign = whiteSign(mover);

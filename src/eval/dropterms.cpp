@@ -21,7 +21,8 @@ constexpr const char* names[] = {
     "moverPawnThreatened", "waiterPawnThreatened",
     "tempo", "moverDropChecks", "waiterDropChecks", "moverInCheck",
     "nearKnight", "nearBishop", "nearRook", "nearQueen",
-    "kingAdvance", "kingAdvanceSquared", "kingCentre", "boardChecks", "minorOnMajor", "pawnStorm", "advancedPawns",
+    "kingAdvance", "kingAdvanceSquared", "kingCentre", "boardChecks", "minorOnMajor", "pawnStorm", "advancedPawns", "kingFlight", "zoneDefenders",
+    "rankPawn1", "rankPawn2", "rankPawn3", "rankPawn4", "rankPawn5", "rankPawn6", "rankPawn7", "rankPawn8", "rankRook1", "rankRook2", "rankRook3", "rankRook4", "rankRook5", "rankRook6", "rankRook7", "rankRook8", "rankKnight1", "rankKnight2", "rankKnight3", "rankKnight4", "rankKnight5", "rankKnight6", "rankKnight7", "rankKnight8", "rankBishop1", "rankBishop2", "rankBishop3", "rankBishop4", "rankBishop5", "rankBishop6", "rankBishop7", "rankBishop8", "rankQueen1", "rankQueen2", "rankQueen3", "rankQueen4", "rankQueen5", "rankQueen6", "rankQueen7", "rankQueen8",
 };
 static_assert(std::size(names) == dropTermCount, "every term has its name");
 

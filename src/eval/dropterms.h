@@ -52,7 +52,12 @@ enum DropTerm : int {
     // Enemy pawns up to three ranks in front of our king on its and the next
     // files; our pawns on the sixth and seventh ranks.
     pawnStorm, advancedPawns,
-    dropTermCount
+    // Squares next to our king it could step to, neither ours nor attacked;
+    // our pieces other than pawns and the king in its zone.
+    kingFlight, zoneDefenders,
+    // Our pieces by type and the rank they stand on, counted from our side.
+    rankTerms,
+    dropTermCount = rankTerms + 5 * 8
 };
 
 // Weights are in sixteenths of a pawn-value unit.
