@@ -167,9 +167,7 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(ownFileOpen, sign * ownOpen);
     sink.add(fileOpen, sign * open);
     sink.add(pawnStorm, sign * storm);
-    // The sixth and seventh ranks, a square's rank being its low three bits.
-    constexpr Bitboard rankBits = 0x0101010101010101ull;
-    const Bitboard advanced = c == white ? (rankBits << 5) | (rankBits << 6) : (rankBits << 1) | (rankBits << 2);
+    const Bitboard advanced = c == white ? rankBits(5) | rankBits(6) : rankBits(1) | rankBits(2);
     sink.add(advancedPawns, sign * countBits(ownPawns & advanced));
     const int advance = c == white ? rank : 7 - rank;
     sink.add(kingAdvance, sign * advance);
@@ -199,14 +197,14 @@ Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, 
     const Bitboard majors = b.piecesOf(o, rook) | b.piecesOf(o, queen);
     int checks = 0, onMajor = 0;
     const Bitboard own = b.colorBits[c];
-    const Bitboard zone = kingZone[b.kingSquare[otherColor(c)]][otherColor(c)];
+    const Bitboard zone = kingZone[enemyKing][o];
     const Occupancy occupancy = b.occupancy();
     Bitboard reaching = 0;
     for (PieceType t = rook; t <= queen; ++t) {
         int squares = 0, near = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
-            near += 7 - distance(s, b.kingSquare[otherColor(c)]);
+            near += 7 - distance(s, enemyKing);
             // Only the sliders need the line lookups.
             const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
             squares += countBits(reach & ~own);
