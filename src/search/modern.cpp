@@ -496,6 +496,32 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         }
     }
 
+    // ProbCut: a good capture whose shallow search holds well above beta
+    // tells that the full search would too.
+    const int probBeta = beta + 200;
+    if (!pvNode && !inCheck && !isMove(excludedMove) && depth >= 5 && std::abs(beta) < mateThreshold &&
+        !(found && hit.depth >= depth - 3 && hit.bound != noBound && hit.bound != lowerBound && hashScore < probBeta)) {
+        MovePicker captures(*this, ply, hashMove, false, true);
+        const Color side = b.sideToMove;
+        for (Move m = captures.next(false); isMove(m); m = captures.next(false)) {
+            b.makeMove(m);
+            if (b.inCheck(side)) {
+                b.unmakeMove();
+                continue;
+            }
+            table().prefetch(b);
+            playedMove[ply] = m;
+            int score = -quiesce(-probBeta, -probBeta + 1, ply + 1);
+            if (score >= probBeta) score = -search(-probBeta, -probBeta + 1, depth - 4, ply + 1, !cutNode, true);
+            b.unmakeMove();
+            if (thread->stopRequested()) return 0;
+            if (score >= probBeta) {
+                table().write(b, depth - 3, lowerBound, scoreToTable(score, ply), staticScore, m);
+                return score;
+            }
+        }
+    }
+
     // Without a hash move this node was never searched well: a shallower
     // search first is cheaper than ordering it blind.
     if (!isMove(hashMove) && depth >= 4 && (pvNode || cutNode)) depth -= 1;
