@@ -173,11 +173,14 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(kingAdvance, sign * advance);
     sink.add(kingAdvanceSquared, sign * advance * advance);
     sink.add(kingCentre, sign * std::min(file, 7 - file));
+    sink.add(DropTerm(kingSquareTerm(c, k)), sign);
 }
 
 // By piece type; the entries of the types a loop skips are never read.
 constexpr DropTerm mobilityTerm[7] = {tempo, tempo, mobilityRook, mobilityKnight, mobilityBishop, mobilityQueen, tempo};
 constexpr DropTerm nearTerm[7] = {tempo, tempo, nearRook, nearKnight, nearBishop, nearQueen, tempo};
+constexpr DropTerm checksTerm[7] = {tempo, tempo, checksRook, checksKnight, checksBishop, checksQueen, tempo};
+constexpr DropTerm reachTerm[7] = {tempo, tempo, reachRook, reachKnight, reachBishop, reachQueen, tempo};
 
 int distance(Square a, Square b) {
     const int files = fileOf(a) - fileOf(b), ranks = rankOf(a) - rankOf(b);
@@ -201,20 +204,27 @@ Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, 
     const Occupancy occupancy = b.occupancy();
     Bitboard reaching = 0;
     for (PieceType t = rook; t <= queen; ++t) {
-        int squares = 0, near = 0;
+        int squares = 0, near = 0, typeChecks = 0, typeReach = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
+            sink.add(DropTerm(squareTerm(t, c, s)), sign);
             near += 7 - distance(s, enemyKing);
             // Only the sliders need the line lookups.
             const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
             squares += countBits(reach & ~own);
-            if (reach & zone) reaching |= squareBit(s);
-            checks += countBits(reach & checkFrom[t] & safe);
+            if (reach & zone) {
+                reaching |= squareBit(s);
+                ++typeReach;
+            }
+            typeChecks += countBits(reach & checkFrom[t] & safe);
             if (t == knight || t == bishop) onMajor += countBits(reach & majors);
             else if (t == rook) onMajor += countBits(reach & b.piecesOf(o, queen));
         }
         sink.add(mobilityTerm[t], sign * squares);
         sink.add(nearTerm[t], sign * near);
+        sink.add(checksTerm[t], sign * typeChecks);
+        sink.add(reachTerm[t], sign * typeReach);
+        checks += typeChecks;
     }
     sink.add(boardChecks, sign * capped(checks, 6));
     sink.add(minorOnMajor, sign * onMajor);
@@ -246,14 +256,13 @@ void collect(const Board& b, Sink& sink) {
         const int sign = whiteSign(c);
         for (PieceType t = pawn; t <= queen; ++t) {
             sink.add(onBoard[t], sign * countBits(b.piecesOf(c, t)));
-            for (Bitboard set = b.piecesOf(c, t); set;) {
-                const int r = rankOf(popLowest(set));
-                sink.add(DropTerm(rankTerms + 8 * (t - pawn) + (c == white ? r : 7 - r)), sign);
-            }
             int held = b.holdings[c][t];
             if (promising && t != bishop && t != queen && held > 0) {
+                // A promised first piece takes the place of the first in hand.
                 sink.add(t == rook ? promisedRook : t == knight ? promisedKnight : promisedPawn, sign);
                 --held;
+            } else if (held > 0) {
+                sink.add(DropTerm(handAnyPawn + (t - pawn)), sign);
             }
             sink.add(inHand[t], sign * held);
         }
@@ -268,6 +277,9 @@ void collect(const Board& b, Sink& sink) {
              kingDanger(b, black) * handFactor(b, white) - kingDanger(b, white) * handFactor(b, black));
     sink.add(handGap, handGapTerm(b));
 
+    // Pawns here; the pieces in the mobility walk, the kings in their shelter.
+    for (Color c : {white, black})
+        for (Bitboard set = b.piecesOf(c, pawn); set;) sink.add(DropTerm(squareTerm(pawn, c, popLowest(set))), whiteSign(c));
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
     int dropChecks[2];
@@ -284,6 +296,7 @@ void collect(const Board& b, Sink& sink) {
     }
     const int moverSign = whiteSign(mover);
     sink.add(tempo, moverSign);
+    sink.add(moverHandPieces, moverSign * handOf(b, mover).pieces);
     sink.add(moverDropChecks, moverSign * capped(dropChecks[mover], 4));
     sink.add(waiterDropChecks, -moverSign * capped(dropChecks[otherColor(mover)], 4));
     sink.add(moverInCheck, moverSign * (b.inCheck(mover) > 0));

@@ -55,10 +55,36 @@ enum DropTerm : int {
     // Squares next to our king it could step to, neither ours nor attacked;
     // our pieces other than pawns and the king in its zone.
     kingFlight, zoneDefenders,
-    // Our pieces by type and the rank they stand on, counted from our side.
-    rankTerms,
-    dropTermCount = rankTerms + 5 * 8
+    // The first piece of each type in hand, pawn to queen: a hand's first
+    // piece of a kind is worth more than the ones after it.
+    handAnyPawn, handAnyRook, handAnyKnight, handAnyBishop, handAnyQueen,
+    // Safe squares from which our knights, bishops, rooks and queens on the
+    // board could check the enemy king, and those of ours that reach its zone.
+    checksKnight, checksBishop, checksRook, checksQueen,
+    reachKnight, reachBishop, reachRook, reachQueen,
+    // The pieces in the hand of the side to move, which can drop first.
+    moverHandPieces,
+    // Our pieces by type, pawn to queen, and the square they stand on: seen
+    // from our side, with the files mirrored (see squareTerm). Our king's
+    // square likewise, its first four ranks only: past them the king's walk
+    // terms take over, and too few games reach there to fit squares of them.
+    squareTerms,
+    kingSquareTerms = squareTerms + 5 * 32,
+    dropTermCount = kingSquareTerms + 4 * 4
 };
+
+constexpr int mirroredFile(Square s) { return fileOf(s) < 4 ? fileOf(s) : 7 - fileOf(s); }
+constexpr int ownRank(Color c, Square s) { return c == white ? rankOf(s) : 7 - rankOf(s); }
+
+// The square term of a piece of type pawn to queen of colour c on s.
+constexpr int squareTerm(int type, Color c, Square s) {
+    return squareTerms + 32 * (type - 1) + 4 * ownRank(c, s) + mirroredFile(s);
+}
+// The square term of c's king on s; its ranks past the fourth count as the fourth.
+constexpr int kingSquareTerm(Color c, Square s) {
+    const int rank = ownRank(c, s);
+    return kingSquareTerms + 4 * (rank < 3 ? rank : 3) + mirroredFile(s);
+}
 
 // Weights are in sixteenths of a pawn-value unit.
 constexpr int dropWeightScale = 16;

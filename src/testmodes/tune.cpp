@@ -186,18 +186,19 @@ double fitWeights(const std::vector<TuneSample>& samples, TuneWeights& w, double
 }
 
 void setPromiseWeights(TuneWeights& w) {
-    // A promised piece stands in for the piece in hand, which the classic
-    // balance (counting bughouse hands in full) and the hand term value
-    // together; it is worth half of that.
+    // A promised piece stands in for the first piece in hand, which the
+    // classic balance (counting bughouse hands in full), the hand term and
+    // the first piece's term value together; it is worth half of that.
     struct Promise {
-        DropTerm promise, hand;
+        DropTerm promise, hand, first;
         PieceType type;
     };
-    const Promise promises[] = {{promisedRook, handRook, rook}, {promisedKnight, handKnight, knight},
-                                {promisedPawn, handPawn, pawn}};
-    for (const auto& [promise, hand, type] : promises) {
+    const Promise promises[] = {{promisedRook, handRook, handAnyRook, rook},
+                                {promisedKnight, handKnight, handAnyKnight, knight},
+                                {promisedPawn, handPawn, handAnyPawn, pawn}};
+    for (const auto& [promise, hand, first, type] : promises) {
         const double classic = w[classicMaterial] * defaultPieceValue[type];
-        w[promise] = 0.5 * (classic + w[hand]) - classic;
+        w[promise] = 0.5 * (classic + w[hand] + w[first]) - classic;
     }
 }
 

@@ -112,6 +112,19 @@ TEST_F(DropEvalTest, MirroredPositionScoresTheSame) {
     });
 }
 
+namespace {
+
+// The terms of a small position, White to move, Black holding the pieces
+// of blackHand (piece letters).
+void termsOf(const char* pieces, const char* blackHand, int32_t (&terms)[dropTermCount]) {
+    setupPosition(gameBoard, pieces, white);
+    for (const char* p = blackHand; *p; ++p)
+        gameBoard.setHoldingCount(black, charToPiece(*p), gameBoard.holdings[black][charToPiece(*p)] + 1);
+    dropTerms(gameBoard, terms);
+}
+
+}  // namespace
+
 // King terms counted by hand in small positions.
 TEST_F(DropEvalTest, KingTermsByHand) {
     struct Case {
@@ -142,12 +155,45 @@ TEST_F(DropEvalTest, KingTermsByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pieces) + " [" + c.blackHand + "] " + dropTermName(c.term));
-        setupPosition(gameBoard, c.pieces, white);
-        for (const char* p = c.blackHand; *p; ++p)
-            gameBoard.setHoldingCount(black, charToPiece(*p), gameBoard.holdings[black][charToPiece(*p)] + 1);
         int32_t terms[dropTermCount];
-        dropTerms(gameBoard, terms);
+        termsOf(c.pieces, c.blackHand, terms);
         EXPECT_EQ(terms[c.term], c.count);
+    }
+}
+
+// The square terms see each piece from its own side with the files
+// mirrored, and the king's ranks past the fourth as the fourth; the terms
+// are named by the square a white piece on the queen's side would stand on.
+TEST_F(DropEvalTest, SquareAndTypeTermsByHand) {
+    struct Case {
+        const char* pieces;
+        const char* blackHand;
+        const char* term;
+        int count;
+    };
+    const Case cases[] = {
+        {"Kg1 ke8", "", "squareKingb1", 1},
+        {"Kg1 ke8", "", "squareKingd1", -1},
+        {"Kg7 kb8", "", "squareKingb4", 1},
+        {"Kg7 kb8", "", "squareKingb1", -1},
+        {"Kg1 Ph7 ke8", "", "squarePawna7", 1},
+        {"Kg1 Ph7 ke8 pa2", "", "squarePawna7", 0},
+        {"Kg1 Qd1 ke8", "", "squareQueend1", 1},
+        {"Kg1 ke8 nc6", "", "squareKnightc3", -1},
+        {"Kg1 ke8", "pp", "handAnyPawn", -1},
+        {"Kg1 ke8", "pp", "handPawn", -2},
+        // The knight on d4 could check from e2 and f3, which White does not cover.
+        {"Kg1 ke8 nd4", "", "checksKnight", -2},
+        {"Kg1 ke8 nd4", "", "reachKnight", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pieces) + " [" + c.blackHand + "] " + c.term);
+        int term = 0;
+        while (term < dropTermCount && std::string(dropTermName(term)) != c.term) ++term;
+        ASSERT_LT(term, dropTermCount);
+        int32_t terms[dropTermCount];
+        termsOf(c.pieces, c.blackHand, terms);
+        EXPECT_EQ(terms[term], c.count);
     }
 }
 
@@ -157,10 +203,10 @@ TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
     struct Case {
         int sitting, saidGo;
         int rooks;
-        int promised, held;
+        int promised, held, first;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 0}, {0, 0, 2, 1, 1}, {0, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {0, 1, 2, 0, 2},
+        {0, 0, 1, 1, 0, 0}, {0, 0, 2, 1, 1, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 1}, {0, 1, 2, 0, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sitting) + std::to_string(c.saidGo) + std::to_string(c.rooks));
@@ -172,10 +218,16 @@ TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
         dropTerms(gameBoard, terms);
         EXPECT_EQ(terms[promisedRook], c.promised);
         EXPECT_EQ(terms[handRook], c.held);
+        EXPECT_EQ(terms[handAnyRook], c.first);
     }
-    for (const auto& [promised, held] : {std::pair{promisedRook, handRook}, {promisedKnight, handKnight},
-                                         {promisedPawn, handPawn}}) {
+    // A held first piece counts its hand term and its first piece's term.
+    struct Weights {
+        DropTerm promised, held, first;
+    };
+    for (const auto& [promised, held, first] : {Weights{promisedRook, handRook, handAnyRook},
+                                                Weights{promisedKnight, handKnight, handAnyKnight},
+                                                Weights{promisedPawn, handPawn, handAnyPawn}}) {
         SCOPED_TRACE(dropTermName(promised));
-        EXPECT_LT(dropWeights[promised], dropWeights[held]);
+        EXPECT_LT(dropWeights[promised], dropWeights[held] + dropWeights[first]);
     }
 }

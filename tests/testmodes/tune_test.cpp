@@ -47,7 +47,7 @@ TEST(Tune, FitMovesWrongWeightsTowardTheTruth) {
     TuneWeights truth;
     for (int t = 0; t < dropTermCount; ++t) truth[t] = dropInitialWeights[t];
     truth[mobilityBishop] = 3 * dropWeightScale;
-    truth[handKnight] = 150 * dropWeightScale;
+    truth[knightDropChecks] = 150 * dropWeightScale;
     const double k = 0.5;
     const std::vector<TuneSample> samples = syntheticSamples(truth, k);
     ASSERT_GT(samples.size(), 1000u);
@@ -56,7 +56,7 @@ TEST(Tune, FitMovesWrongWeightsTowardTheTruth) {
         DropTerm term;
         double wrong;
     };
-    const Case cases[] = {{mobilityBishop, 30 * dropWeightScale}, {handKnight, 0}};
+    const Case cases[] = {{mobilityBishop, 30 * dropWeightScale}, {knightDropChecks, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(dropTermName(c.term));
         TuneWeights w = truth;
