@@ -279,7 +279,8 @@ void collect(const Board& b, Sink& sink) {
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
     for (Color c : {white, black})
-        for (Bitboard set = b.piecesOf(c, pawn); set;) sink.add(DropTerm(squareTerm(pawn, c, popLowest(set))), whiteSign(c));
+        for (Bitboard set = b.piecesOf(c, pawn); set;)
+            sink.add(DropTerm(squareTerm(pawn, c, popLowest(set))), whiteSign(c));
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
     int dropChecks[2];
