@@ -169,10 +169,10 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(pawnStorm, sign * storm);
     const Bitboard advanced = c == white ? rankBits(5) | rankBits(6) : rankBits(1) | rankBits(2);
     sink.add(advancedPawns, sign * countBits(ownPawns & advanced));
-    const int advance = c == white ? rank : 7 - rank;
+    const int advance = ownRank(c, k);
     sink.add(kingAdvance, sign * advance);
     sink.add(kingAdvanceSquared, sign * advance * advance);
-    sink.add(kingCentre, sign * std::min(file, 7 - file));
+    sink.add(kingCentre, sign * mirroredFile(k));
     sink.add(DropTerm(kingSquareTerm(c, k)), sign);
 }
 
@@ -284,10 +284,12 @@ void collect(const Board& b, Sink& sink) {
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
     int dropChecks[2];
+    Hand hands[2];
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
         const Bitboard reaching = mobilityTerms(b, at, c, sign, sink);
-        dropChecks[c] = attackTerms(b, at, c, handOf(b, c), reaching, sign, sink);
+        hands[c] = handOf(b, c);
+        dropChecks[c] = attackTerms(b, at, c, hands[c], reaching, sign, sink);
         shelterTerms(b, c, sign, sink);
         const Square k = b.kingSquare[c];
         sink.add(kingFlight, sign * countBits(kingAttacks[k] & ~b.colorBits[c] & ~at.once[otherColor(c)]));
@@ -297,7 +299,7 @@ void collect(const Board& b, Sink& sink) {
     }
     const int moverSign = whiteSign(mover);
     sink.add(tempo, moverSign);
-    sink.add(moverHandPieces, moverSign * handOf(b, mover).pieces);
+    sink.add(moverHandPieces, moverSign * hands[mover].pieces);
     sink.add(moverDropChecks, moverSign * capped(dropChecks[mover], 4));
     sink.add(waiterDropChecks, -moverSign * capped(dropChecks[otherColor(mover)], 4));
     sink.add(moverInCheck, moverSign * (b.inCheck(mover) > 0));
