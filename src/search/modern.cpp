@@ -307,9 +307,38 @@ void ModernSearch::clearTables() {
     for (auto& piece : counterMoves)
         for (Move& m : piece) m = noMove;
     for (auto& k : killers) k[0] = k[1] = noMove;
+    for (auto& side : correction)
+        for (int16_t& c : side) c = 0;
 }
 
 int ModernSearch::evaluate() { return evaluateModern(thread->board); }
+
+namespace {
+
+// The pawns of both sides, hashed to a correction entry.
+int correctionIndex(const Board& b) {
+    const uint64_t key = b.piecesOf(white, pawn) * 0x9E3779B97F4A7C15ull ^ b.piecesOf(black, pawn) * 0xC2B2AE3D27D4EB4Full;
+    return int(key >> 50) & (correctionEntries - 1);
+}
+
+// A correction is at most two pawns either way.
+constexpr int maxCorrection = 200 * correctionGrain;
+
+}  // namespace
+
+int ModernSearch::corrected(int raw) const {
+    const Board& b = thread->board;
+    return raw + correction[b.sideToMove][correctionIndex(b)] / correctionGrain;
+}
+
+void ModernSearch::updateCorrection(int raw, int searched, int depth) {
+    const Board& b = thread->board;
+    int16_t& entry = correction[b.sideToMove][correctionIndex(b)];
+    // Deeper searches weigh more; an old entry fades as new ones come.
+    const int weight = std::min(depth + 1, 16);
+    const int target = std::clamp((searched - raw) * correctionGrain, -maxCorrection, maxCorrection);
+    entry = int16_t((entry * (256 - weight) + target * weight) / 256);
+}
 
 bool ModernSearch::isRepetition() const {
     const Board& b = thread->board;
@@ -366,9 +395,10 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
 
     const bool inCheck = b.inCheck(b.toMove()) != 0;
     int best = -infiniteScore;
-    int standPat = 0;
+    int standPat = 0, rawStatic = 0;
     if (!inCheck) {
-        standPat = found ? hit.staticEval : evaluate();
+        rawStatic = found ? hit.staticEval : evaluate();
+        standPat = corrected(rawStatic);
         if (standPat >= beta) return standPat;
         if (standPat > alpha) alpha = standPat;
         best = standPat;
@@ -422,7 +452,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
         return awaitingPieceScore;
     }
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
-    table().write(b, 0, bound, scoreToTable(best, ply), inCheck ? 0 : standPat, bestMove);
+    table().write(b, 0, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);
     return best;
 }
 
@@ -459,15 +489,16 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         return hashScore;
 
     const bool inCheck = b.inCheck(b.toMove()) != 0;
-    int staticScore = 0;
+    int staticScore = 0, rawStatic = 0;
     bool improving = false;
     if (inCheck) {
         staticEval[ply] = -infiniteScore;
     } else {
-        staticScore = found ? hit.staticEval : evaluate();
+        rawStatic = found ? hit.staticEval : evaluate();
+        staticScore = corrected(rawStatic);
         staticEval[ply] = staticScore;
         improving = ply >= 2 && staticScore > staticEval[ply - 2];
-        if (!found) table().write(b, 0, noBound, 0, staticScore, noMove);
+        if (!found) table().write(b, 0, noBound, 0, rawStatic, noMove);
     }
 
     if (!pvNode && !inCheck && !isMove(excludedMove)) {
@@ -516,7 +547,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
             b.unmakeMove();
             if (thread->stopRequested()) return 0;
             if (score >= probBeta) {
-                table().write(b, depth - 3, lowerBound, scoreToTable(score, ply), staticScore, m);
+                table().write(b, depth - 3, lowerBound, scoreToTable(score, ply), rawStatic, m);
                 return score;
             }
         }
@@ -646,6 +677,11 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     }
     if (isMove(excludedMove)) return best;
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
-    table().write(b, depth, bound, scoreToTable(best, ply), inCheck ? 0 : staticScore, bestMove);
+    // A quiet best move (or none) says how far the static score was off, as
+    // far as the bound tells.
+    if (!inCheck && (!isMove(bestMove) || isQuiet(b, bestMove)) && std::abs(best) < mateThreshold &&
+        !(bound == lowerBound && best <= staticScore) && !(bound == upperBound && best >= staticScore))
+        updateCorrection(rawStatic, best, depth);
+    table().write(b, depth, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);
     return best;
 }

@@ -37,6 +37,12 @@ constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
 // Quiet-move history: [side][piece, + 7 for a drop][to].
 using QuietHistory = int16_t[2][14][64];
 
+// What searches found against the static score, by the side to move and
+// the pawns on the board: the evaluation's error there, in 64ths of a score unit.
+constexpr int correctionEntries = 16384;
+constexpr int correctionGrain = 64;
+using CorrectionHistory = int16_t[2][correctionEntries];
+
 // What the modern search keeps beside a search object: deeper move lists
 // and lines, killers, history and counter-moves. One per searching thread;
 // reset() at the start of each search.
@@ -53,6 +59,7 @@ struct ModernSearch {
     Move excluded[modernMaxPly + 1];     // the move a singularity test leaves out
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
+    CorrectionHistory correction;
     uint64_t nodes = 0;
     uint64_t quiesceNodes = 0;
     uint64_t tableHits = 0;
@@ -62,7 +69,7 @@ struct ModernSearch {
     // Bound to t, whose board it searches; fresh killers and counts.
     // History ages, it is not lost.
     void reset(SearchThread& t);
-    // History and counter-moves cleared (a new game, a bench position).
+    // History, counter-moves and corrections cleared (a new game, a bench position).
     void clearTables();
 
     int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
@@ -73,6 +80,9 @@ struct ModernSearch {
 private:
     TranspositionTable& table() { return thread->shared->table; }
     int evaluate();
+    // The static score with the correction the searches of its pawns found.
+    int corrected(int raw) const;
+    void updateCorrection(int raw, int searched, int depth);
     bool isRepetition() const;
     void updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply);
 };
