@@ -318,7 +318,7 @@ namespace {
 // The pawns of both sides, hashed to a correction entry.
 int correctionIndex(const Board& b) {
     const uint64_t key = b.piecesOf(white, pawn) * 0x9E3779B97F4A7C15ull ^ b.piecesOf(black, pawn) * 0xC2B2AE3D27D4EB4Full;
-    return int(key >> 50) & (correctionEntries - 1);
+    return int(key >> (64 - correctionBits));
 }
 
 // A correction is at most two pawns either way.

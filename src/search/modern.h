@@ -39,7 +39,8 @@ using QuietHistory = int16_t[2][14][64];
 
 // What searches found against the static score, by the side to move and
 // the pawns on the board: the evaluation's error there, in 64ths of a score unit.
-constexpr int correctionEntries = 16384;
+constexpr int correctionBits = 14;
+constexpr int correctionEntries = 1 << correctionBits;
 constexpr int correctionGrain = 64;
 using CorrectionHistory = int16_t[2][correctionEntries];
 

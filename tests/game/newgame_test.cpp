@@ -2,6 +2,7 @@
 
 #include "common/flags.h"
 #include "game/game.h"
+#include "search/modern.h"
 #include "search/thread.h"
 #include "support/positions.h"
 #include "tables/tt.h"
@@ -17,6 +18,7 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     totalSearches = totalQuiesces = totalThinkMs = 7;
     advantagePly = 12;
     mainSearch.history.update(white, makeMoveWord(squareAt(6, 0), squareAt(5, 2), knight), 9);
+    mainModern.correction[black][123] = 640;  // what the last game's searches learned of the static score
     const int age = mainTable.age;
 
     startNewGame(gameBoard);
@@ -31,6 +33,7 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     EXPECT_EQ(totalSearches + totalQuiesces + totalThinkMs, 0);
     EXPECT_EQ(advantagePly, 0);
     EXPECT_EQ(mainSearch.history.counts[squareAt(5, 2)][knight][white][0], 0u);
+    EXPECT_EQ(mainModern.correction[black][123], 0);
     EXPECT_NE(mainTable.age, age);
     startGame(gameBoard);
 }
