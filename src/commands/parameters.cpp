@@ -100,9 +100,8 @@ bool setSearchKind(const char* word) {
     // The two searches read the table's entries differently.
     if (kind != searchKind) {
         requestStop();
-        stopHelpers();
+        clearSearchTables();
         mainTable.clear();
-        mainModern.clearTables();
     }
     searchKind = kind;
     return true;

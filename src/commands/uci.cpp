@@ -179,7 +179,7 @@ void setOption(const char* arguments) {
 void newGame() {
     mainTable.clear();
     mainSearch.history.clear();
-    mainModern.clearTables();
+    clearSearchTables();
     startUciGame();
     // A personality's file is a file of the engine's own commands.
     if (personalityCount > 0) {

@@ -338,7 +338,7 @@ void modernPonder(SearchThread& t) {
 
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     ModernSearch& s = mainModern;
-    s.clearTables();
+    clearSearchTables();
     s.reset(t);
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);

@@ -126,4 +126,12 @@ unsigned long long helperNodes() {
     return nodes;
 }
 
+void clearSearchTables() {
+    stopHelpers();
+    mainModern.clearTables();
+    for (auto& h : pool().helpers) h->modern.clearTables();
+}
+
+const ModernSearch& helperSearch(int index) { return pool().helpers[index - 1]->modern; }
+
 void endSearchThreads() { joinAll(pool()); }

@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "search/modern.h"
 #include "search/thread.h"
+#include "search/threads.h"
 #include "support/positions.h"
 #include "tables/tt.h"
 
@@ -35,6 +36,38 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     EXPECT_EQ(mainSearch.history.counts[squareAt(5, 2)][knight][white][0], 0u);
     EXPECT_EQ(mainModern.correction[black][123], 0);
     EXPECT_NE(mainTable.age, age);
+    startGame(gameBoard);
+}
+
+// What a helper's search object learned, summed: history and corrections.
+long learned(const ModernSearch& s) {
+    long sum = 0;
+    for (auto& side : s.history)
+        for (auto& piece : side)
+            for (int16_t h : piece) sum += h < 0 ? -h : h;
+    for (auto& side : s.correction)
+        for (int16_t c : side) sum += c < 0 ? -c : c;
+    return sum;
+}
+
+TEST(NewGame, ClearsTheHelpersLearningToo) {
+    initEngineTables();
+    if (!mainTable.entries) {
+        ASSERT_TRUE(mainTable.make(uint64_t(1) << 16));
+    }
+    startGame(gameBoard);
+    ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5 e4d5 d8d5 b1c3"), "");
+    ASSERT_TRUE(setSearchThreadCount(3));
+    mainSearch.reset(gameBoard);
+    searchControl.stopSearch = 0;
+    modernSearchToDepth(mainSearch, 7);
+    EXPECT_GT(learned(helperSearch(1)) + learned(helperSearch(2)), 0);
+
+    startNewGame(gameBoard);
+    EXPECT_EQ(learned(helperSearch(1)), 0);
+    EXPECT_EQ(learned(helperSearch(2)), 0);
+    EXPECT_EQ(learned(mainModern), 0);
+    ASSERT_TRUE(setSearchThreadCount(1));
     startGame(gameBoard);
 }
 
