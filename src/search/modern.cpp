@@ -130,7 +130,7 @@ public:
             case Stage::captures:
                 if (!generated_) {
                     count_ = genCaptures(b_, list_);
-                    for (int i = 0; i < count_; ++i) scores_[i] = captureValue(b_, list_[i]);
+                    for (int i = 0; i < count_; ++i) scores_[i] = captureOrderScore(list_[i]);
                     sortByScore(list_, scores_, count_);
                     generated_ = true;
                     index_ = 0;
@@ -224,6 +224,15 @@ public:
     Stage stage() const { return stage_; }
 
 private:
+    // Captures that keep material first, by the piece taken and then by how
+    // such captures did; the rest after the quiet moves, by the exchange.
+    int captureOrderScore(Move m) const {
+        const int exchange = captureValue(b_, m);
+        if (exchange < 0) return exchange;
+        const PieceType victim = PieceType(b_.mailbox[toSquare(m)]);
+        return 100000 + 8 * pieceValue[victim] + s_.captureHistory[b_.sideToMove][movedPiece(m)][toSquare(m)][victim] / 8;
+    }
+
     // A killer or counter-move from another node: still a quiet move here?
     bool usable(Move m) const { return isMove(m) && m != hashMove_ && isPseudoLegal(b_, m) && isQuiet(b_, m); }
 
@@ -247,7 +256,7 @@ private:
     int quietIndex_ = 0;
 };
 
-// Room for the quiet moves a node remembers to lower their history.
+// Room for the quiet moves and the captures a node remembers to lower their history.
 constexpr int maxTriedQuiets = 64;
 
 }  // namespace
@@ -309,6 +318,10 @@ void ModernSearch::clearTables() {
     for (auto& k : killers) k[0] = k[1] = noMove;
     for (auto& side : correction)
         for (int16_t& c : side) c = 0;
+    for (auto& side : captureHistory)
+        for (auto& piece : side)
+            for (auto& to : piece)
+                for (int16_t& h : to) h = 0;
 }
 
 int ModernSearch::evaluate() { return evaluateModern(thread->board); }
@@ -350,6 +363,19 @@ bool ModernSearch::isRepetition() const {
         if (((b.ply - j) & 1) == 0 && b.undo[j].savedKey == b.hashKey) return true;
     }
     return false;
+}
+
+void ModernSearch::updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth) {
+    const Board& b = thread->board;
+    const int bonus = std::min(depth * depth * 16, 1600);
+    auto& h = captureHistory[b.sideToMove];
+    auto adjust = [&](Move m, int amount) {
+        int16_t& v = h[movedPiece(m)][toSquare(m)][b.mailbox[toSquare(m)]];
+        v = int16_t(v + amount - v * std::abs(amount) / 16384);
+    };
+    if (isMove(best)) adjust(best, bonus);
+    for (int i = 0; i < captureCount; ++i)
+        if (captures[i] != best) adjust(captures[i], -bonus);
 }
 
 void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply) {
@@ -580,6 +606,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     int legal = 0;
     Move quiets[maxTriedQuiets];
     int quietCount = 0;
+    Move captures[maxTriedQuiets];
+    int captureCount = 0;
     bool skipQuiets = false;
     const Color mover = b.sideToMove;
 
@@ -651,6 +679,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         b.unmakeMove();
         if (thread->stopRequested()) return 0;
         if (quiet && quietCount < maxTriedQuiets) quiets[quietCount++] = m;
+        if (isCapture(b, m) && captureCount < maxTriedQuiets) captures[captureCount++] = m;
 
         if (score > best) {
             best = score;
@@ -661,6 +690,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 pvLength[ply] = pvLength[ply + 1] + 1;
                 if (score >= beta) {
                     if (quiet) updateQuietHistory(m, quiets, quietCount, depth, ply);
+                    updateCaptureHistory(isCapture(b, m) ? m : noMove, captures, captureCount, depth);
                     break;
                 }
                 alpha = score;

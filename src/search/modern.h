@@ -36,6 +36,9 @@ constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
 
 // Quiet-move history: [side][piece, + 7 for a drop][to].
 using QuietHistory = int16_t[2][14][64];
+// Capture history: [side][moving piece][to][captured piece], how captures
+// like this one did beside the exchange count.
+using CaptureHistory = int16_t[2][7][64][7];
 
 // What searches found against the static score, by the side to move and
 // the pawns on the board: the evaluation's error there, in 64ths of a score unit.
@@ -60,6 +63,7 @@ struct ModernSearch {
     Move excluded[modernMaxPly + 1];     // the move a singularity test leaves out
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
+    CaptureHistory captureHistory;
     CorrectionHistory correction;
     uint64_t nodes = 0;
     uint64_t quiesceNodes = 0;
@@ -70,7 +74,7 @@ struct ModernSearch {
     // Bound to t, whose board it searches; fresh killers and counts.
     // History ages, it is not lost.
     void reset(SearchThread& t);
-    // History, counter-moves and corrections cleared (a new game, a bench position).
+    // History, capture history, counter-moves and corrections cleared (a new game, a bench position).
     void clearTables();
 
     int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
@@ -86,6 +90,8 @@ private:
     void updateCorrection(int raw, int searched, int depth);
     bool isRepetition() const;
     void updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply);
+    // The capture (or noMove after a quiet cutoff) that cut, and the captures tried before it.
+    void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
 };
 
 // The main search's tables.
