@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/bittables.h"
 #include "common/flags.h"
@@ -256,8 +257,13 @@ private:
     int quietIndex_ = 0;
 };
 
-// Room for the quiet moves and the captures a node remembers to lower their history.
-constexpr int maxTriedQuiets = 64;
+// Room for the quiet moves, and for the captures, a node remembers to lower their history.
+constexpr int maxTriedMoves = 64;
+
+// A history entry's step toward a bonus or a malus: the larger the entry
+// already is, the less it moves, so no entry leaves the int16 range.
+constexpr int historyBonus(int depth) { return std::min(depth * depth * 16, 1600); }
+void addToHistory(int16_t& entry, int amount) { entry = int16_t(entry + amount - entry * std::abs(amount) / 16384); }
 
 }  // namespace
 
@@ -310,18 +316,12 @@ void ModernSearch::reset(SearchThread& t) {
 }
 
 void ModernSearch::clearTables() {
-    for (auto& side : history)
-        for (auto& piece : side)
-            for (int16_t& h : piece) h = 0;
+    std::memset(history, 0, sizeof history);
+    std::memset(captureHistory, 0, sizeof captureHistory);
+    std::memset(correction, 0, sizeof correction);
     for (auto& piece : counterMoves)
         for (Move& m : piece) m = noMove;
     for (auto& k : killers) k[0] = k[1] = noMove;
-    for (auto& side : correction)
-        for (int16_t& c : side) c = 0;
-    for (auto& side : captureHistory)
-        for (auto& piece : side)
-            for (auto& to : piece)
-                for (int16_t& h : to) h = 0;
 }
 
 int ModernSearch::evaluate() { return evaluateModern(thread->board); }
@@ -367,27 +367,21 @@ bool ModernSearch::isRepetition() const {
 
 void ModernSearch::updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth) {
     const Board& b = thread->board;
-    const int bonus = std::min(depth * depth * 16, 1600);
+    const int bonus = historyBonus(depth);
     auto& h = captureHistory[b.sideToMove];
-    auto adjust = [&](Move m, int amount) {
-        int16_t& v = h[movedPiece(m)][toSquare(m)][b.mailbox[toSquare(m)]];
-        v = int16_t(v + amount - v * std::abs(amount) / 16384);
-    };
-    if (isMove(best)) adjust(best, bonus);
+    auto entry = [&](Move m) -> int16_t& { return h[movedPiece(m)][toSquare(m)][b.mailbox[toSquare(m)]]; };
+    if (isMove(best)) addToHistory(entry(best), bonus);
     for (int i = 0; i < captureCount; ++i)
-        if (captures[i] != best) adjust(captures[i], -bonus);
+        if (captures[i] != best) addToHistory(entry(captures[i]), -bonus);
 }
 
 void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply) {
-    const int bonus = std::min(depth * depth * 16, 1600);
+    const int bonus = historyBonus(depth);
     auto& h = history[thread->board.sideToMove];
-    auto adjust = [&](Move m, int amount) {
-        int16_t& v = h[historyIndex(m)][toSquare(m)];
-        v = int16_t(v + amount - v * std::abs(amount) / 16384);
-    };
-    adjust(best, bonus);
+    auto entry = [&](Move m) -> int16_t& { return h[historyIndex(m)][toSquare(m)]; };
+    addToHistory(entry(best), bonus);
     for (int i = 0; i < quietCount; ++i)
-        if (quiets[i] != best) adjust(quiets[i], -bonus);
+        if (quiets[i] != best) addToHistory(entry(quiets[i]), -bonus);
     if (killers[ply][0] != best) {
         killers[ply][1] = killers[ply][0];
         killers[ply][0] = best;
@@ -604,15 +598,16 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     int best = -infiniteScore;
     Move bestMove = noMove;
     int legal = 0;
-    Move quiets[maxTriedQuiets];
+    Move quiets[maxTriedMoves];
     int quietCount = 0;
-    Move captures[maxTriedQuiets];
+    Move captures[maxTriedMoves];
     int captureCount = 0;
     bool skipQuiets = false;
     const Color mover = b.sideToMove;
 
     for (Move m = picker.next(skipQuiets); isMove(m); m = picker.next(skipQuiets)) {
         if (m == excludedMove) continue;
+        const bool capture = isCapture(b, m);
         const bool quiet = isQuiet(b, m);
         const bool losingCapture = !quiet && picker.stage() == Stage::badCaptures;
         b.makeMove(m);
@@ -678,8 +673,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         }
         b.unmakeMove();
         if (thread->stopRequested()) return 0;
-        if (quiet && quietCount < maxTriedQuiets) quiets[quietCount++] = m;
-        if (isCapture(b, m) && captureCount < maxTriedQuiets) captures[captureCount++] = m;
+        if (quiet && quietCount < maxTriedMoves) quiets[quietCount++] = m;
+        if (capture && captureCount < maxTriedMoves) captures[captureCount++] = m;
 
         if (score > best) {
             best = score;
@@ -690,7 +685,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 pvLength[ply] = pvLength[ply + 1] + 1;
                 if (score >= beta) {
                     if (quiet) updateQuietHistory(m, quiets, quietCount, depth, ply);
-                    updateCaptureHistory(isCapture(b, m) ? m : noMove, captures, captureCount, depth);
+                    updateCaptureHistory(capture ? m : noMove, captures, captureCount, depth);
                     break;
                 }
                 alpha = score;

@@ -25,9 +25,10 @@ void startHelpers(const Board& root);
 void stopHelpers();
 // Nodes the helpers searched in their last search; asked once they are idle.
 unsigned long long helperNodes();
-// Stops the helpers and clears what every search object learned (history,
-// counter-moves, corrections), the main search's and each helper's: a new
-// game, or a search that must not lean on the last one, starts from nothing.
+// Stops the helpers and clears what every search object learned (its
+// histories, counter-moves and corrections), the main search's and each
+// helper's: a new game, or a search that must not lean on the last one,
+// starts from nothing.
 void clearSearchTables();
 // A helper's search object (1 to searchThreadCount() - 1), for reading while
 // the helpers are idle.

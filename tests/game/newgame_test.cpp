@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/flags.h"
 #include "game/game.h"
 #include "search/modern.h"
@@ -39,14 +41,16 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     startGame(gameBoard);
 }
 
-// What a helper's search object learned, summed: history and corrections.
+// What a search object learned, summed: its histories and corrections.
 long learned(const ModernSearch& s) {
     long sum = 0;
-    for (auto& side : s.history)
-        for (auto& piece : side)
-            for (int16_t h : piece) sum += h < 0 ? -h : h;
-    for (auto& side : s.correction)
-        for (int16_t c : side) sum += c < 0 ? -c : c;
+    auto add = [&](const auto& table) {
+        const int16_t* entries = reinterpret_cast<const int16_t*>(&table);
+        for (size_t i = 0; i < sizeof table / sizeof(int16_t); ++i) sum += std::abs(entries[i]);
+    };
+    add(s.history);
+    add(s.captureHistory);
+    add(s.correction);
     return sum;
 }
 
