@@ -22,6 +22,11 @@ constexpr double moveOverheadMs = 30;
 // The longest planned bughouse move. A hundredth of the clock up to this
 // beat the classic 100 ms a move by 126 Elo in team matches at 60 s.
 constexpr double bughouseMoveCapMs = 400;
+// No new iteration starts past this share of the soft limit (scaled by how
+// settled the best move is). Crazyhouse games left a third of the clock
+// unused at 0.6; the bughouse clock use was measured at 0.6.
+constexpr double crazyhouseStopShare = 1.0;
+constexpr double bughouseStopShare = 0.6;
 
 // The turn's plan: past the soft limit no new iteration starts (scaled by
 // how settled the best move is); the hard limit stops the search at once.
@@ -281,7 +286,8 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         }
         if (!gameControl.analyzeMode && !partnership.engineSitting && !searchControl.pondering && !timeIsFixed() &&
             plan.softMs < unlimitedMs) {
-            if (elapsedMs() > plan.softMs * instability * falling * 0.6) break;
+            const double share = gameControl.crazyhouseMode ? crazyhouseStopShare : bughouseStopShare;
+            if (elapsedMs() > plan.softMs * instability * falling * share) break;
             if (n == 1 && depth >= 4) break;
         }
     }
