@@ -92,10 +92,11 @@ bool checksDirectly(const Board& b, Move m, Bitboard enemyKing) {
     return (b.attacksFrom(p, to) & enemyKing) != 0;
 }
 
-int quietOrderScore(const Board& b, const QuietHistory& history, Move m) {
+int quietOrderScore(const ModernSearch& s, int ply, Move m) {
+    const Board& b = s.thread->board;
     const Color side = b.sideToMove;
     const Square enemyKing = b.kingSquare[otherColor(side)];
-    int score = history[side][historyIndex(m)][toSquare(m)];
+    int score = s.quietScore(m, ply);
     if (checksDirectly(b, m, squareBit(enemyKing))) score += checkBonus;
     else if (kingZone[enemyKing][otherColor(side)] & squareBit(toSquare(m))) score += kingZoneBonus;
     return score;
@@ -174,7 +175,7 @@ public:
                     const int n = genQuietMoves(b_, clearedHistory(), list_ + quietStart_);
                     quietEnd_ = quietStart_ + n;
                     for (int i = quietStart_; i < quietEnd_; ++i)
-                        scores_[i] = quietOrderScore(b_, s_.history, list_[i]);
+                        scores_[i] = quietOrderScore(s_, ply_, list_[i]);
                     quietIndex_ = quietStart_;
                 }
                 while (quietIndex_ < quietEnd_) {
@@ -202,10 +203,9 @@ public:
                 if (!generated_) {
                     count_ = genEvasionCaptures(b_, list_);
                     count_ += genEvasionMoves(b_, list_ + count_);
-                    const auto& h = s_.history[b_.sideToMove];
                     for (int i = 0; i < count_; ++i) {
                         const Move m = list_[i];
-                        scores_[i] = isCapture(b_, m) ? 100000 + captureValue(b_, m) : h[historyIndex(m)][toSquare(m)];
+                        scores_[i] = isCapture(b_, m) ? 100000 + captureValue(b_, m) : s_.quietScore(m, ply_);
                     }
                     sortByScore(list_, scores_, count_);
                     generated_ = true;
@@ -313,11 +313,14 @@ void ModernSearch::reset(SearchThread& t) {
     for (auto& side : history)
         for (auto& piece : side)
             for (int16_t& h : piece) h = int16_t(h / 2);
+    int16_t* c = &continuation[0][0][0][0][0][0];
+    for (size_t i = 0; i < sizeof continuation / sizeof *c; ++i) c[i] = int16_t(c[i] / 2);
 }
 
 void ModernSearch::clearTables() {
     std::memset(history, 0, sizeof history);
     std::memset(captureHistory, 0, sizeof captureHistory);
+    std::memset(continuation, 0, sizeof continuation);
     std::memset(correction, 0, sizeof correction);
     for (auto& piece : counterMoves)
         for (Move& m : piece) m = noMove;
@@ -375,13 +378,39 @@ void ModernSearch::updateCaptureHistory(Move best, const Move* captures, int cap
         if (captures[i] != best) addToHistory(entry(captures[i]), -bonus);
 }
 
+bool ModernSearch::continuationKey(int ply, int back, int& piece, int& to) const {
+    if (ply <= back) return false;
+    const Move before = playedMove[ply - 1 - back];
+    if (!isMove(before)) return false;
+    piece = movedPiece(before);
+    to = toSquare(before);
+    return true;
+}
+
+int ModernSearch::quietScore(Move m, int ply) const {
+    const Color side = thread->board.sideToMove;
+    int score = history[side][historyIndex(m)][toSquare(m)];
+    int piece, to;
+    for (int back = 0; back < 2; ++back)
+        if (continuationKey(ply, back, piece, to))
+            score += continuation[back][side][piece][to][historyIndex(m)][toSquare(m)];
+    return score;
+}
+
 void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply) {
     const int bonus = historyBonus(depth);
-    auto& h = history[thread->board.sideToMove];
-    auto entry = [&](Move m) -> int16_t& { return h[historyIndex(m)][toSquare(m)]; };
-    addToHistory(entry(best), bonus);
+    const Color side = thread->board.sideToMove;
+    int piece[2], to[2];
+    bool keyed[2];
+    for (int back = 0; back < 2; ++back) keyed[back] = continuationKey(ply, back, piece[back], to[back]);
+    auto reward = [&](Move m, int amount) {
+        addToHistory(history[side][historyIndex(m)][toSquare(m)], amount);
+        for (int back = 0; back < 2; ++back)
+            if (keyed[back]) addToHistory(continuation[back][side][piece[back]][to[back]][historyIndex(m)][toSquare(m)], amount);
+    };
+    reward(best, bonus);
     for (int i = 0; i < quietCount; ++i)
-        if (quiets[i] != best) addToHistory(entry(quiets[i]), -bonus);
+        if (quiets[i] != best) reward(quiets[i], -bonus);
     if (killers[ply][0] != best) {
         killers[ply][1] = killers[ply][0];
         killers[ply][0] = best;
@@ -610,6 +639,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         const bool capture = isCapture(b, m);
         const bool quiet = isQuiet(b, m);
         const bool losingCapture = !quiet && picker.stage() == Stage::badCaptures;
+        const int quietHistory = quiet ? quietScore(m, ply) : 0;
         b.makeMove(m);
         if (b.inCheck(mover)) {
             b.unmakeMove();
@@ -663,7 +693,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 if (improving) r -= 1;
                 if (givesCheck || inCheck) r -= 1;
                 if (m == killers[ply][0] || m == killers[ply][1]) r -= 1;
-                if (quiet) r -= history[mover][historyIndex(m)][to] / 6000;
+                r -= quietHistory / 8000;
                 r = std::clamp(r, 0, newDepth - 1);
             }
             score = -search(-alpha - 1, -alpha, newDepth - r, ply + 1, true, true);

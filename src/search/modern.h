@@ -36,6 +36,10 @@ constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
 
 // Quiet-move history: [side][piece, + 7 for a drop][to].
 using QuietHistory = int16_t[2][14][64];
+// Continuation history: how a quiet move did after the move one ply back
+// (the opponent's) or two plies back (our own), by the side to move, that
+// move's piece and square, and this move's piece (+ 7 for a drop) and square.
+using ContinuationHistory = int16_t[2][7][64][14][64];
 // Capture history: [side][moving piece][to][captured piece], how captures
 // like this one did beside the exchange count.
 using CaptureHistory = int16_t[2][7][64][7];
@@ -64,6 +68,7 @@ struct ModernSearch {
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
     CaptureHistory captureHistory;
+    ContinuationHistory continuation[2];  // [0]: one ply back, [1]: two
     CorrectionHistory correction;
     uint64_t nodes = 0;
     uint64_t quiesceNodes = 0;
@@ -90,8 +95,18 @@ private:
     void updateCorrection(int raw, int searched, int depth);
     bool isRepetition() const;
     void updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply);
+
+public:
+    // The history of quiet move m at ply: by its piece and square, and
+    // after the moves one and two plies back.
+    int quietScore(Move m, int ply) const;
+
+private:
     // The capture (or noMove after a quiet cutoff) that cut, and the captures tried before it.
     void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
+    // The move `back` + 1 plies before ply, as a continuation history's
+    // piece and square; false when there is none (the root, a null move).
+    bool continuationKey(int ply, int back, int& piece, int& to) const;
 };
 
 // The main search's tables.

@@ -50,6 +50,7 @@ long learned(const ModernSearch& s) {
     };
     add(s.history);
     add(s.captureHistory);
+    add(s.continuation);
     add(s.correction);
     return sum;
 }
