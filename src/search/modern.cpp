@@ -406,7 +406,8 @@ void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCo
     auto reward = [&](Move m, int amount) {
         addToHistory(history[side][historyIndex(m)][toSquare(m)], amount);
         for (int back = 0; back < 2; ++back)
-            if (keyed[back]) addToHistory(continuation[back][side][piece[back]][to[back]][historyIndex(m)][toSquare(m)], amount);
+            if (keyed[back])
+                addToHistory(continuation[back][side][piece[back]][to[back]][historyIndex(m)][toSquare(m)], amount);
     };
     reward(best, bonus);
     for (int i = 0; i < quietCount; ++i)
