@@ -23,8 +23,8 @@ constexpr double moveOverheadMs = 30;
 // beat the classic 100 ms a move by 126 Elo in team matches at 60 s.
 constexpr double bughouseMoveCapMs = 400;
 // No new iteration starts past this share of the soft limit (scaled by how
-// settled the best move is). Crazyhouse games left a third of the clock
-// unused at 0.6; the bughouse clock use was measured at 0.6.
+// settled the best move is). At 0.6 crazyhouse games ended with about half
+// the clock left; the bughouse clock use was measured at 0.6.
 constexpr double crazyhouseStopShare = 1.0;
 constexpr double bughouseStopShare = 0.6;
 
