@@ -28,8 +28,8 @@ constexpr double bughouseMoveCapMs = 400;
 constexpr double crazyhouseStopShare = 1.0;
 constexpr double bughouseStopShare = 0.6;
 
-// The turn's plan: past the soft limit no new iteration starts (scaled by
-// how settled the best move is); the hard limit stops the search at once.
+// The turn's plan: past the soft limit's share (above) no new iteration
+// starts; the hard limit stops the search at once.
 struct TimePlan {
     double softMs;
     double hardMs;
