@@ -92,11 +92,10 @@ bool checksDirectly(const Board& b, Move m, Bitboard enemyKing) {
     return (b.attacksFrom(p, to) & enemyKing) != 0;
 }
 
-int quietOrderScore(const ModernSearch& s, int ply, Move m) {
-    const Board& b = s.thread->board;
+int quietOrderScore(const Board& b, const QuietTables& tables, Move m) {
     const Color side = b.sideToMove;
     const Square enemyKing = b.kingSquare[otherColor(side)];
-    int score = s.quietScore(m, ply);
+    int score = tables.score(m);
     if (checksDirectly(b, m, squareBit(enemyKing))) score += checkBonus;
     else if (kingZone[enemyKing][otherColor(side)] & squareBit(toSquare(m))) score += kingZoneBonus;
     return score;
@@ -174,8 +173,9 @@ public:
                     quietStart_ = count_;
                     const int n = genQuietMoves(b_, clearedHistory(), list_ + quietStart_);
                     quietEnd_ = quietStart_ + n;
+                    const QuietTables tables = s_.quietTables(ply_);
                     for (int i = quietStart_; i < quietEnd_; ++i)
-                        scores_[i] = quietOrderScore(s_, ply_, list_[i]);
+                        scores_[i] = quietOrderScore(b_, tables, list_[i]);
                     quietIndex_ = quietStart_;
                 }
                 while (quietIndex_ < quietEnd_) {
@@ -203,9 +203,10 @@ public:
                 if (!generated_) {
                     count_ = genEvasionCaptures(b_, list_);
                     count_ += genEvasionMoves(b_, list_ + count_);
+                    const QuietTables tables = s_.quietTables(ply_);
                     for (int i = 0; i < count_; ++i) {
                         const Move m = list_[i];
-                        scores_[i] = isCapture(b_, m) ? 100000 + captureValue(b_, m) : s_.quietScore(m, ply_);
+                        scores_[i] = isCapture(b_, m) ? 100000 + captureValue(b_, m) : tables.score(m);
                     }
                     sortByScore(list_, scores_, count_);
                     generated_ = true;
@@ -265,6 +266,13 @@ constexpr int maxTriedMoves = 64;
 constexpr int historyBonus(int depth) { return std::min(depth * depth * 16, 1600); }
 void addToHistory(int16_t& entry, int amount) { entry = int16_t(entry + amount - entry * std::abs(amount) / 16384); }
 
+// Every entry of a table of int16 entries, halved or cleared.
+template <class Table>
+void halveAll(Table& table) {
+    int16_t* entries = reinterpret_cast<int16_t*>(&table);
+    for (size_t i = 0; i < sizeof table / sizeof(int16_t); ++i) entries[i] = int16_t(entries[i] / 2);
+}
+
 }  // namespace
 
 bool isPseudoLegal(const Board& b, Move m) {
@@ -310,11 +318,8 @@ void ModernSearch::reset(SearchThread& t) {
     nodes = quiesceNodes = tableHits = 0;
     selectiveDepth = 0;
     // Old history still orders well, but must give way to what this search learns.
-    for (auto& side : history)
-        for (auto& piece : side)
-            for (int16_t& h : piece) h = int16_t(h / 2);
-    int16_t* c = &continuation[0][0][0][0][0][0];
-    for (size_t i = 0; i < sizeof continuation / sizeof *c; ++i) c[i] = int16_t(c[i] / 2);
+    halveAll(history);
+    halveAll(continuation);
 }
 
 void ModernSearch::clearTables() {
@@ -378,40 +383,38 @@ void ModernSearch::updateCaptureHistory(Move best, const Move* captures, int cap
         if (captures[i] != best) addToHistory(entry(captures[i]), -bonus);
 }
 
-bool ModernSearch::continuationKey(int ply, int back, int& piece, int& to) const {
-    if (ply <= back) return false;
-    const Move before = playedMove[ply - 1 - back];
-    if (!isMove(before)) return false;
-    piece = movedPiece(before);
-    to = toSquare(before);
-    return true;
-}
-
-int ModernSearch::quietScore(Move m, int ply) const {
-    const Color side = thread->board.sideToMove;
-    int score = history[side][historyIndex(m)][toSquare(m)];
-    int piece, to;
-    for (int back = 0; back < 2; ++back)
-        if (continuationKey(ply, back, piece, to))
-            score += continuation[back][side][piece][to][historyIndex(m)][toSquare(m)];
+int QuietTables::score(Move m) const {
+    const int piece = historyIndex(m), to = toSquare(m);
+    int score = (*own)[piece][to];
+    for (QuietTable* t : after)
+        if (t) score += (*t)[piece][to];
     return score;
 }
 
-void ModernSearch::updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply) {
-    const int bonus = historyBonus(depth);
+void QuietTables::reward(Move m, int amount) const {
+    const int piece = historyIndex(m), to = toSquare(m);
+    addToHistory((*own)[piece][to], amount);
+    for (QuietTable* t : after)
+        if (t) addToHistory((*t)[piece][to], amount);
+}
+
+QuietTables ModernSearch::quietTables(int ply) {
     const Color side = thread->board.sideToMove;
-    int piece[2], to[2];
-    bool keyed[2];
-    for (int back = 0; back < 2; ++back) keyed[back] = continuationKey(ply, back, piece[back], to[back]);
-    auto reward = [&](Move m, int amount) {
-        addToHistory(history[side][historyIndex(m)][toSquare(m)], amount);
-        for (int back = 0; back < 2; ++back)
-            if (keyed[back])
-                addToHistory(continuation[back][side][piece[back]][to[back]][historyIndex(m)][toSquare(m)], amount);
-    };
-    reward(best, bonus);
+    QuietTables tables{&history[side], {nullptr, nullptr}};
+    // The root and a null move leave no move to continue from.
+    for (int back = 0; back < 2 && back < ply; ++back) {
+        const Move before = playedMove[ply - 1 - back];
+        if (isMove(before)) tables.after[back] = &continuation[back][side][movedPiece(before)][toSquare(before)];
+    }
+    return tables;
+}
+
+void ModernSearch::updateQuietHistory(const QuietTables& tables, Move best, const Move* quiets, int quietCount,
+                                      int depth, int ply) {
+    const int bonus = historyBonus(depth);
+    tables.reward(best, bonus);
     for (int i = 0; i < quietCount; ++i)
-        if (quiets[i] != best) reward(quiets[i], -bonus);
+        if (quiets[i] != best) tables.reward(quiets[i], -bonus);
     if (killers[ply][0] != best) {
         killers[ply][1] = killers[ply][0];
         killers[ply][0] = best;
@@ -634,13 +637,14 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     int captureCount = 0;
     bool skipQuiets = false;
     const Color mover = b.sideToMove;
+    const QuietTables quietHistories = quietTables(ply);
 
     for (Move m = picker.next(skipQuiets); isMove(m); m = picker.next(skipQuiets)) {
         if (m == excludedMove) continue;
         const bool capture = isCapture(b, m);
         const bool quiet = isQuiet(b, m);
         const bool losingCapture = !quiet && picker.stage() == Stage::badCaptures;
-        const int quietHistory = quiet ? quietScore(m, ply) : 0;
+        const int quietHistory = quiet ? quietHistories.score(m) : 0;
         b.makeMove(m);
         if (b.inCheck(mover)) {
             b.unmakeMove();
@@ -715,7 +719,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 for (int i = 0; i < pvLength[ply + 1]; ++i) pv[ply][i + 1] = pv[ply + 1][i];
                 pvLength[ply] = pvLength[ply + 1] + 1;
                 if (score >= beta) {
-                    if (quiet) updateQuietHistory(m, quiets, quietCount, depth, ply);
+                    if (quiet) updateQuietHistory(quietHistories, m, quiets, quietCount, depth, ply);
                     updateCaptureHistory(capture ? m : noMove, captures, captureCount, depth);
                     break;
                 }

@@ -34,12 +34,24 @@ constexpr int drawScore = 0;
 constexpr int matedAt(int ply) { return -mateValue + matePlyStep * ply; }
 constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
 
-// Quiet-move history: [side][piece, + 7 for a drop][to].
-using QuietHistory = int16_t[2][14][64];
+// One side's quiet-move history: [piece, + 7 for a drop][to].
+using QuietTable = int16_t[14][64];
+using QuietHistory = QuietTable[2];
 // Continuation history: how a quiet move did after the move one ply back
-// (the opponent's) or two plies back (our own), by the side to move, that
-// move's piece and square, and this move's piece (+ 7 for a drop) and square.
-using ContinuationHistory = int16_t[2][7][64][14][64];
+// (the opponent's) or two plies back (our own), by the side to move and
+// that move's piece and square.
+using ContinuationHistory = QuietTable[2][7][64];
+
+// The tables a node reads and updates a quiet move's history in: the side's
+// own and, where there was such a move, the two continuation tables.
+struct QuietTables {
+    QuietTable* own;
+    QuietTable* after[2];
+
+    int score(Move m) const;
+    // Moves each entry of m by one history step toward `amount`.
+    void reward(Move m, int amount) const;
+};
 // Capture history: [side][moving piece][to][captured piece], how captures
 // like this one did beside the exchange count.
 using CaptureHistory = int16_t[2][7][64][7];
@@ -81,6 +93,8 @@ struct ModernSearch {
     void reset(SearchThread& t);
     // History, capture history, counter-moves and corrections cleared (a new game, a bench position).
     void clearTables();
+    // The quiet-move tables of the node at ply, for its side to move.
+    QuietTables quietTables(int ply);
 
     int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
     // firstPly: the node the full search handed over, where safe contact
@@ -94,19 +108,10 @@ private:
     int corrected(int raw) const;
     void updateCorrection(int raw, int searched, int depth);
     bool isRepetition() const;
-    void updateQuietHistory(Move best, const Move* quiets, int quietCount, int depth, int ply);
-
-public:
-    // The history of quiet move m at ply: by its piece and square, and
-    // after the moves one and two plies back.
-    int quietScore(Move m, int ply) const;
-
-private:
+    void updateQuietHistory(const QuietTables& tables, Move best, const Move* quiets, int quietCount, int depth,
+                            int ply);
     // The capture (or noMove after a quiet cutoff) that cut, and the captures tried before it.
     void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
-    // The move `back` + 1 plies before ply, as a continuation history's
-    // piece and square; false when there is none (the root, a null move).
-    bool continuationKey(int ply, int back, int& piece, int& to) const;
 };
 
 // The main search's tables.
