@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -126,9 +127,19 @@ TEST(ThinkingLines, MatesReadAsMovesToMateUnderTodaysProtocol) {
             char score[16];
             std::snprintf(score, sizeof score, " %+d ", c.engine);
             EXPECT_NE(s.report.find(score), std::string::npos) << s.report;
-            for (const Thinking& t : s.lines) EXPECT_EQ(t.score, today ? c.today : c.engine) << engine.transcript;
+            // On a slow build an iteration from before the mate was seen
+            // can take long enough to be shown too; every line that shows
+            // a mate shows it on the protocol's scale. Today's protocol
+            // always shows the last iteration's line, the old one only
+            // when time has passed since the line before.
+            for (const Thinking& t : s.lines) {
+                if (std::abs(t.score) > 20000) {
+                    EXPECT_EQ(t.score, today ? c.today : c.engine) << engine.transcript;
+                }
+            }
             if (today) {
-                EXPECT_FALSE(s.lines.empty()) << engine.transcript;
+                ASSERT_FALSE(s.lines.empty()) << engine.transcript;
+                EXPECT_EQ(s.lines.back().score, c.today) << engine.transcript;
             }
             finish(engine);
         }
