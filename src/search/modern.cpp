@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "board/bittables.h"
 #include "common/flags.h"
@@ -266,9 +267,10 @@ constexpr int maxTriedMoves = 64;
 constexpr int historyBonus(int depth) { return std::min(depth * depth * 16, 1600); }
 void addToHistory(int16_t& entry, int amount) { entry = int16_t(entry + amount - entry * std::abs(amount) / 16384); }
 
-// Every entry of a table of int16 entries, halved or cleared.
+// Every entry of a table of int16 entries, halved.
 template <class Table>
 void halveAll(Table& table) {
+    static_assert(std::is_same_v<std::remove_all_extents_t<Table>, int16_t>, "read as flat int16 entries");
     int16_t* entries = reinterpret_cast<int16_t*>(&table);
     for (size_t i = 0; i < sizeof table / sizeof(int16_t); ++i) entries[i] = int16_t(entries[i] / 2);
 }

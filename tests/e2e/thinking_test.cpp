@@ -103,6 +103,8 @@ TEST(ThinkingLines, TheOldProtocolStopsTheClassicSearchBeforeTheLimitsIteration)
 }
 
 TEST(ThinkingLines, MatesReadAsMovesToMateUnderTodaysProtocol) {
+    // Above this a line's score is a mate on either protocol's scale.
+    constexpr int mateScoreFloor = 20000;
     struct MateCase {
         const char* fen;
         const char* move;  // nullptr: more than one mates as fast
@@ -133,7 +135,7 @@ TEST(ThinkingLines, MatesReadAsMovesToMateUnderTodaysProtocol) {
             // always shows the last iteration's line, the old one only
             // when time has passed since the line before.
             for (const Thinking& t : s.lines) {
-                if (std::abs(t.score) > 20000) {
+                if (std::abs(t.score) > mateScoreFloor) {
                     EXPECT_EQ(t.score, today ? c.today : c.engine) << engine.transcript;
                 }
             }
