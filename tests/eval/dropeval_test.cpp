@@ -197,6 +197,33 @@ TEST_F(DropEvalTest, SquareAndTypeTermsByHand) {
     }
 }
 
+// In bughouse a capture feeds the capturer's partner, so every piece a side
+// has counts once more as a hand piece: a lost piece costs its hand value
+// besides, and a drop, from hand to board, changes the material terms as in
+// crazyhouse.
+TEST_F(DropEvalTest, BughouseCountsEveryPieceOnceMoreInHand) {
+    // A bishop, which is never only promised.
+    for (bool bughouse : {false, true}) {
+        SCOPED_TRACE(bughouse ? "bughouse" : "crazyhouse");
+        auto termsWith = [&](const char* pieces, int bishopsInHand, int32_t(&terms)[dropTermCount]) {
+            setupPosition(gameBoard, pieces, white, bughouse);
+            gameBoard.setHoldingCount(black, bishop, bishopsInHand);
+            dropTerms(gameBoard, terms);
+        };
+        int32_t onBoard[dropTermCount], inHand[dropTermCount], none[dropTermCount];
+        termsWith("Kg1 ke8 bd4", 0, onBoard);
+        termsWith("Kg1 ke8", 1, inHand);
+        termsWith("Kg1 ke8", 0, none);
+        EXPECT_EQ(onBoard[boardBishop], -1);
+        EXPECT_EQ(onBoard[handBishop], bughouse ? -1 : 0);
+        EXPECT_EQ(inHand[handBishop], bughouse ? -2 : -1);
+        EXPECT_EQ(none[handBishop], 0);
+        // The drop moves one count from the hand terms to the board's.
+        EXPECT_EQ(onBoard[handBishop] - inHand[handBishop], 1);
+        EXPECT_EQ(onBoard[boardBishop] - inHand[boardBishop], -1);
+    }
+}
+
 // In bughouse, while the partner may still send pieces, the first rook,
 // knight and pawn of a hand may be only promised, and count less.
 TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
@@ -217,7 +244,9 @@ TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
         int32_t terms[dropTermCount];
         dropTerms(gameBoard, terms);
         EXPECT_EQ(terms[promisedRook], c.promised);
-        EXPECT_EQ(terms[handRook], c.held);
+        // Every rook White has counts once more as a hand piece; the board's
+        // rooks cancel out.
+        EXPECT_EQ(terms[handRook], c.held + c.rooks);
         EXPECT_EQ(terms[handAnyRook], c.first);
     }
     // A held first piece counts its hand term and its first piece's term.
