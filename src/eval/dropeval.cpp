@@ -250,18 +250,19 @@ void collect(const Board& b, Sink& sink) {
     // By piece type, pawn to queen; entries 0 and 6 are never read.
     constexpr DropTerm onBoard[7] = {tempo, boardPawn, boardRook, boardKnight, boardBishop, boardQueen, tempo};
     constexpr DropTerm inHand[7] = {tempo, handPawn, handRook, handKnight, handBishop, handQueen, tempo};
-    // Only while pieces may still arrive from the partner's board.
-    const bool promising = !gameControl.crazyhouseMode && !partnership.partnerSitting && !partnership.partnerSaidGo;
     // In bughouse a capture feeds the capturer's partner instead of its own
     // hand, yet costs the team about what it costs in crazyhouse. So every
     // piece a side has, on the board or in hand, counts once more as a hand
     // piece: losing one costs its hand value besides, while a drop, which
     // only moves a piece from hand to board, is weighed as in crazyhouse.
     const bool bughouse = !gameControl.crazyhouseMode;
+    // Only while pieces may still arrive from the partner's board.
+    const bool promising = bughouse && !partnership.partnerSitting && !partnership.partnerSaidGo;
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
         for (PieceType t = pawn; t <= queen; ++t) {
-            sink.add(onBoard[t], sign * countBits(b.piecesOf(c, t)));
+            const int standing = countBits(b.piecesOf(c, t));
+            sink.add(onBoard[t], sign * standing);
             int held = b.holdings[c][t];
             if (promising && t != bishop && t != queen && held > 0) {
                 // A promised first piece takes the place of the first in hand.
@@ -271,7 +272,7 @@ void collect(const Board& b, Sink& sink) {
                 sink.add(DropTerm(handAnyPawn + (t - pawn)), sign);
             }
             sink.add(inHand[t], sign * held);
-            if (bughouse) sink.add(inHand[t], sign * (countBits(b.piecesOf(c, t)) + b.holdings[c][t]));
+            if (bughouse) sink.add(inHand[t], sign * (standing + b.holdings[c][t]));
         }
     }
     sink.add(classicMaterial, b.materialSum);
