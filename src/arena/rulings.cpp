@@ -91,6 +91,10 @@ void ArenaGame::handleEngineMove(Seat& seat, const std::string& text) {
     } else if (!bughouse() && !board.inCheck(board.sideToMove) && legalMoves(board, moves) == 0) {
         // In bughouse a side without a move waits for pieces instead.
         endGame(b, drawn, "Stalemate", "normal");
+    } else if (!bughouse() && repetitionCount(board) >= 3) {
+        // Engines that never claim would repeat a line to the ply limit. In
+        // bughouse the hands change with the other board, and no repetition ends a game.
+        endGame(b, drawn, "Draw by repetition", "normal");
     } else if (board.ply >= maxGamePly) {
         endGame(b, drawn, "Drawn after " + std::to_string(maxGamePly - 1) + " plies" + boardSuffix(b), "adjudication");
     } else {

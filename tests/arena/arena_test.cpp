@@ -158,7 +158,7 @@ TEST(Arena, CrazyhouseRecordReplaysInTheTestMode) {
     EXPECT_EQ(replay.out.find("Illegal move in file"), std::string::npos);
 }
 
-TEST(Arena, EngineFaultsAndRequestsEndTheGame) {
+TEST(Arena, EngineFaultsRequestsAndRepetitionsEndTheGame) {
     struct Case {
         const char* what;
         std::vector<std::string> white, black;
@@ -175,6 +175,10 @@ TEST(Arena, EngineFaultsAndRequestsEndTheGame) {
         {"abort", {"tellics abort", "e2e4"}, {"tellics abort"}, "*  aborted by both players", 0},
         // A claim with the opponent's time left is refused; White then stalls.
         {"flag", {"e2e4", "tellics flag", "d2d4"}, {"e7e5", "g8f6"}, "0-1  White loses on time", timeColumn},
+        // The start position stands for the third time after Black's last
+        // move; neither engine claims, and White would go on.
+        {"repetition", {"g1f3", "f3g1", "g1f3", "f3g1", "g1f3"}, {"g8f6", "f6g8", "g8f6", "f6g8"},
+         "1/2-1/2  Draw by repetition", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
