@@ -93,7 +93,7 @@ void ArenaGame::handleEngineMove(Seat& seat, const std::string& text) {
         endGame(b, drawn, "Stalemate", "normal");
     } else if (!bughouse() && repetitionCount(board) >= 3) {
         // Engines that never claim would repeat a line to the ply limit. In
-        // bughouse the hands change with the other board, and no repetition ends a game.
+        // bughouse the hands follow the other board: there only a claim ends it.
         endGame(b, drawn, "Draw by repetition", "normal");
     } else if (board.ply >= maxGamePly) {
         endGame(b, drawn, "Drawn after " + std::to_string(maxGamePly - 1) + " plies" + boardSuffix(b), "adjudication");
