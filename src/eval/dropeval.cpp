@@ -208,6 +208,7 @@ Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, 
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
             sink.add(DropTerm(squareTerm(t, c, s)), sign);
+            sink.add(DropTerm(kingRelativeTerm(t, c, s, enemyKing)), sign);
             near += 7 - distance(s, enemyKing);
             // Only the sliders need the line lookups.
             const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
@@ -287,8 +288,11 @@ void collect(const Board& b, Sink& sink) {
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
     for (Color c : {white, black})
-        for (Bitboard set = b.piecesOf(c, pawn); set;)
-            sink.add(DropTerm(squareTerm(pawn, c, popLowest(set))), whiteSign(c));
+        for (Bitboard set = b.piecesOf(c, pawn); set;) {
+            const Square s = popLowest(set);
+            sink.add(DropTerm(squareTerm(pawn, c, s)), whiteSign(c));
+            sink.add(DropTerm(kingRelativeTerm(pawn, c, s, b.kingSquare[otherColor(c)])), whiteSign(c));
+        }
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
     int dropChecks[2];

@@ -32,13 +32,13 @@ static_assert(std::size(names) == squareTerms, "every term before the square tab
 // The square terms' names, "squarePawna1" to "squareKingd4": the piece type,
 // then the square a white piece on the queen's side would stand on.
 struct SquareNames {
-    char text[dropTermCount - squareTerms][16];
+    char text[dropTermCount - squareTerms][20];
 };
 
 constexpr SquareNames makeSquareNames() {
     constexpr const char* types[] = {"Pawn", "Rook", "Knight", "Bishop", "Queen", "King"};
     SquareNames names{};
-    for (int i = 0; i < dropTermCount - squareTerms; ++i) {
+    for (int i = 0; i < kingRelativeTerms - squareTerms; ++i) {
         // 32 terms a type, 4 a rank; the king's 16 follow the queen's.
         char* out = names.text[i];
         int n = 0;
@@ -46,6 +46,19 @@ constexpr SquareNames makeSquareNames() {
         for (const char* p = types[i / 32]; *p;) out[n++] = *p++;
         out[n++] = char('a' + i % 4);
         out[n++] = char('1' + i % 32 / 4);
+    }
+    // "relKnightf1r-2": the type, the files and the ranks from the enemy king.
+    for (int i = 0; i < dropTermCount - kingRelativeTerms; ++i) {
+        char* out = names.text[kingRelativeTerms - squareTerms + i];
+        int n = 0;
+        for (const char* p = "rel"; *p;) out[n++] = *p++;
+        for (const char* p = types[i / 28]; *p;) out[n++] = *p++;
+        const int below = i % 7 - 2;
+        out[n++] = 'f';
+        out[n++] = char('0' + i % 28 / 7);
+        out[n++] = 'r';
+        out[n++] = below < 0 ? '-' : '+';
+        out[n++] = char('0' + (below < 0 ? -below : below));
     }
     return names;
 }

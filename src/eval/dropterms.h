@@ -70,7 +70,10 @@ enum DropTerm : int {
     // terms take over, and too few games reach there to fit squares of them.
     squareTerms,
     kingSquareTerms = squareTerms + 5 * 32,
-    dropTermCount = kingSquareTerms + 4 * 4
+    // Our pieces by type, pawn to queen, by where they stand from the enemy
+    // king: files away (up to 3) and ranks below it from our side (-2 to 4).
+    kingRelativeTerms = kingSquareTerms + 4 * 4,
+    dropTermCount = kingRelativeTerms + 5 * 28
 };
 
 constexpr int mirroredFile(Square s) { return fileOf(s) < 4 ? fileOf(s) : 7 - fileOf(s); }
@@ -84,6 +87,13 @@ constexpr int squareTerm(int type, Color c, Square s) {
 constexpr int kingSquareTerm(Color c, Square s) {
     const int rank = ownRank(c, s);
     return kingSquareTerms + 4 * (rank < 3 ? rank : 3) + mirroredFile(s);
+}
+
+// The term of c's piece of type pawn to queen on s, from the enemy king on k.
+constexpr int kingRelativeTerm(int type, Color c, Square s, Square k) {
+    const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
+    const int below = ownRank(c, k) - ownRank(c, s);
+    return kingRelativeTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + (below < -2 ? 0 : below > 4 ? 6 : below + 2);
 }
 
 // Weights are in sixteenths of a pawn-value unit.
