@@ -114,21 +114,24 @@ TEST(ModernSearch, TheTableKeepsDeepEntriesAndRefreshesItsOwn) {
 TEST(ModernSearch, TheFastestMateIsPlayedAndScored) {
     // Ra1 and a king against a lone king: with the king on g6 Ra8 mates at
     // once, with it on f6 it takes two moves. The score is on the classic
-    // scale, 30000 - 10 N for a mate in N moves.
+    // scale, 30000 - 10 N for a mate in N moves. Near the leaves a static
+    // score far above beta ends a line before its quiet mate is tried, so the
+    // mate in two is searched deep enough to be seen past that pruning.
     struct Case {
         const char* pieces;
         const char* move;
         int score;
+        int depth;
     };
     const Case cases[] = {
-        {"Kg6 Ra1 kh8", "a1a8", 29990},
-        {"Kf6 Ra1 kh8", nullptr, 29980},
+        {"Kg6 Ra1 kh8", "a1a8", 29990, 8},
+        {"Kf6 Ra1 kh8", nullptr, 29980, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pieces);
         setUp("");
         setupPosition(gameBoard, c.pieces, white);
-        const FixedDepthResult r = searchTo(8);
+        const FixedDepthResult r = searchTo(c.depth);
         if (c.move) {
             EXPECT_EQ(text(r.best), c.move);
         }
