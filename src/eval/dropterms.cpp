@@ -29,10 +29,11 @@ constexpr const char* names[] = {
 };
 static_assert(std::size(names) == squareTerms, "every term before the square tables has its name");
 
-// The square terms' names, "squarePawna1" to "squareKingd4": the piece type,
-// then the square a white piece on the queen's side would stand on.
+// The names of the terms from the square tables on: "squarePawna1" to
+// "squareKingd4", the piece type, then the square a white piece on the
+// queen's side would stand on; then "relPawnf0r-2" to "relQueenf3r+4".
 struct SquareNames {
-    char text[dropTermCount - squareTerms][20];
+    char text[dropTermCount - squareTerms][16];
 };
 
 constexpr SquareNames makeSquareNames() {

@@ -93,7 +93,8 @@ constexpr int kingSquareTerm(Color c, Square s) {
 constexpr int kingRelativeTerm(int type, Color c, Square s, Square k) {
     const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
     const int below = ownRank(c, k) - ownRank(c, s);
-    return kingRelativeTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + (below < -2 ? 0 : below > 4 ? 6 : below + 2);
+    const int rank = below < -2 ? 0 : below > 4 ? 6 : below + 2;
+    return kingRelativeTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + rank;
 }
 
 // Weights are in sixteenths of a pawn-value unit.
