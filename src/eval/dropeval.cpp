@@ -287,12 +287,14 @@ void collect(const Board& b, Sink& sink) {
     sink.add(handGap, handGapTerm(b));
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
-    for (Color c : {white, black})
+    for (Color c : {white, black}) {
+        const Square enemyKing = b.kingSquare[otherColor(c)];
         for (Bitboard set = b.piecesOf(c, pawn); set;) {
             const Square s = popLowest(set);
             sink.add(DropTerm(squareTerm(pawn, c, s)), whiteSign(c));
-            sink.add(DropTerm(kingRelativeTerm(pawn, c, s, b.kingSquare[otherColor(c)])), whiteSign(c));
+            sink.add(DropTerm(kingRelativeTerm(pawn, c, s, enemyKing)), whiteSign(c));
         }
+    }
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
     int dropChecks[2];

@@ -39,27 +39,24 @@ struct SquareNames {
 constexpr SquareNames makeSquareNames() {
     constexpr const char* types[] = {"Pawn", "Rook", "Knight", "Bishop", "Queen", "King"};
     SquareNames names{};
-    for (int i = 0; i < kingRelativeTerms - squareTerms; ++i) {
-        // 32 terms a type, 4 a rank; the king's 16 follow the queen's.
-        char* out = names.text[i];
+    // Writes the two words and up to five characters after them.
+    auto write = [&](int term, const char* first, const char* type, const char (&rest)[5]) {
+        char* out = names.text[term - squareTerms];
         int n = 0;
-        for (const char* p = "square"; *p;) out[n++] = *p++;
-        for (const char* p = types[i / 32]; *p;) out[n++] = *p++;
-        out[n++] = char('a' + i % 4);
-        out[n++] = char('1' + i % 32 / 4);
-    }
+        for (const char* p = first; *p;) out[n++] = *p++;
+        for (const char* p = type; *p;) out[n++] = *p++;
+        for (char ch : rest)
+            if (ch) out[n++] = ch;
+    };
+    // 32 terms a type, 4 a rank; the king's 16 follow the queen's.
+    for (int i = 0; i < kingRelativeTerms - squareTerms; ++i)
+        write(squareTerms + i, "square", types[i / 32], {char('a' + i % 4), char('1' + i % 32 / 4)});
     // "relKnightf1r-2": the type, the files and the ranks from the enemy king.
     for (int i = 0; i < dropTermCount - kingRelativeTerms; ++i) {
-        char* out = names.text[kingRelativeTerms - squareTerms + i];
-        int n = 0;
-        for (const char* p = "rel"; *p;) out[n++] = *p++;
-        for (const char* p = types[i / 28]; *p;) out[n++] = *p++;
         const int below = i % 7 - 2;
-        out[n++] = 'f';
-        out[n++] = char('0' + i % 28 / 7);
-        out[n++] = 'r';
-        out[n++] = below < 0 ? '-' : '+';
-        out[n++] = char('0' + (below < 0 ? -below : below));
+        const char sign = below < 0 ? '-' : '+';
+        write(kingRelativeTerms + i, "rel", types[i / 28],
+              {'f', char('0' + i % 28 / 7), 'r', sign, char('0' + (below < 0 ? -below : below))});
     }
     return names;
 }
