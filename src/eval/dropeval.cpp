@@ -176,6 +176,43 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
     sink.add(DropTerm(kingSquareTerm(c, k)), sign);
 }
 
+// Where a piece stands, as offsets into its type's square terms (by colour
+// and square) and its terms from the enemy king (by colour, that king's
+// square and its own): a load per piece instead of the arithmetic, which
+// cost a sixth of the evaluation's time.
+struct PlaceOffsets {
+    uint8_t square[2][64];
+    uint8_t fromKing[2][64][64];
+};
+constexpr PlaceOffsets makePlaceOffsets() {
+    PlaceOffsets table{};
+    for (Color c : {white, black})
+        for (Square s = 0; s < 64; ++s) {
+            table.square[c][s] = uint8_t(squareTerm(pawn, c, s) - squareTerms);
+            for (Square k = 0; k < 64; ++k)
+                table.fromKing[c][k][s] = uint8_t(kingRelativeTerm(pawn, c, s, k) - kingRelativeTerms);
+        }
+    return table;
+}
+constexpr PlaceOffsets placeOffsets = makePlaceOffsets();
+constexpr int squareStride = squareTerm(rook, white, 0) - squareTerm(pawn, white, 0);
+constexpr int relativeStride = kingRelativeTerm(rook, white, 0, 0) - kingRelativeTerm(pawn, white, 0, 0);
+static_assert(squareStride <= 256 && relativeStride <= 256, "an offset within a type fits a byte");
+
+// The square term and the term from the enemy king of c's piece of type t on
+// s, for every t and s: squareTerm and kingRelativeTerm, read from the table.
+struct PlaceTerms {
+    const uint8_t* square;
+    const uint8_t* fromKing;
+    PlaceTerms(Color c, Square enemyKing)
+        : square(placeOffsets.square[c]), fromKing(placeOffsets.fromKing[c][enemyKing]) {}
+    template <class Sink>
+    void add(PieceType t, Square s, int sign, Sink& sink) const {
+        sink.add(DropTerm(squareTerms + squareStride * (t - 1) + square[s]), sign);
+        sink.add(DropTerm(kingRelativeTerms + relativeStride * (t - 1) + fromKing[s]), sign);
+    }
+};
+
 // By piece type; the entries of the types a loop skips are never read.
 constexpr DropTerm mobilityTerm[7] = {tempo, tempo, mobilityRook, mobilityKnight, mobilityBishop, mobilityQueen, tempo};
 constexpr DropTerm nearTerm[7] = {tempo, tempo, nearRook, nearKnight, nearBishop, nearQueen, tempo};
@@ -203,12 +240,12 @@ Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, 
     const Bitboard zone = kingZone[enemyKing][o];
     const Occupancy occupancy = b.occupancy();
     Bitboard reaching = 0;
+    const PlaceTerms place(c, enemyKing);
     for (PieceType t = rook; t <= queen; ++t) {
         int squares = 0, near = 0, typeChecks = 0, typeReach = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
             const Square s = popLowest(set);
-            sink.add(DropTerm(squareTerm(t, c, s)), sign);
-            sink.add(DropTerm(kingRelativeTerm(t, c, s, enemyKing)), sign);
+            place.add(t, s, sign, sink);
             near += 7 - distance(s, enemyKing);
             // Only the sliders need the line lookups.
             const Bitboard reach = t == knight ? knightAttacks[s] : pieceAttacks(c, t, s, reachIn(occupancy, s));
@@ -288,12 +325,8 @@ void collect(const Board& b, Sink& sink) {
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
     for (Color c : {white, black}) {
-        const Square enemyKing = b.kingSquare[otherColor(c)];
-        for (Bitboard set = b.piecesOf(c, pawn); set;) {
-            const Square s = popLowest(set);
-            sink.add(DropTerm(squareTerm(pawn, c, s)), whiteSign(c));
-            sink.add(DropTerm(kingRelativeTerm(pawn, c, s, enemyKing)), whiteSign(c));
-        }
+        const PlaceTerms place(c, b.kingSquare[otherColor(c)]);
+        for (Bitboard set = b.piecesOf(c, pawn); set;) place.add(pawn, popLowest(set), whiteSign(c), sink);
     }
     const Color mover = b.sideToMove;
     const AttackSets at = attackSets(b);
