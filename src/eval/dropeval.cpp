@@ -177,39 +177,47 @@ void shelterTerms(const Board& b, Color c, int sign, Sink& sink) {
 }
 
 // Where a piece stands, as offsets into its type's square terms (by colour
-// and square) and its terms from the enemy king (by colour, that king's
-// square and its own): a load per piece instead of the arithmetic, which
-// cost a sixth of the evaluation's time.
+// and square) and its terms from the enemy king and from its own (by colour,
+// that king's square and its own): a load per piece instead of the
+// arithmetic, which cost a sixth of the evaluation's time.
 struct PlaceOffsets {
     uint8_t square[2][64];
     uint8_t fromKing[2][64][64];
+    uint8_t fromOwnKing[2][64][64];
 };
 constexpr PlaceOffsets makePlaceOffsets() {
     PlaceOffsets table{};
     for (Color c : {white, black})
         for (Square s = 0; s < 64; ++s) {
             table.square[c][s] = uint8_t(squareTerm(pawn, c, s) - squareTerms);
-            for (Square k = 0; k < 64; ++k)
+            for (Square k = 0; k < 64; ++k) {
                 table.fromKing[c][k][s] = uint8_t(kingRelativeTerm(pawn, c, s, k) - kingRelativeTerms);
+                table.fromOwnKing[c][k][s] = uint8_t(kingGuardTerm(pawn, c, s, k) - kingGuardTerms);
+            }
         }
     return table;
 }
 constexpr PlaceOffsets placeOffsets = makePlaceOffsets();
 constexpr int squareStride = squareTerm(rook, white, 0) - squareTerm(pawn, white, 0);
 constexpr int relativeStride = kingRelativeTerm(rook, white, 0, 0) - kingRelativeTerm(pawn, white, 0, 0);
-static_assert(squareStride <= 256 && relativeStride <= 256, "an offset within a type fits a byte");
+constexpr int guardStride = kingGuardTerm(rook, white, 0, 0) - kingGuardTerm(pawn, white, 0, 0);
+static_assert(squareStride <= 256 && relativeStride <= 256 && guardStride <= 256, "an offset within a type fits a byte");
 
-// The square term and the term from the enemy king of c's piece of type t on
-// s, for every t and s: squareTerm and kingRelativeTerm, read from the table.
+// The square term and the terms from either king of c's piece of type t on s,
+// for every t and s: squareTerm, kingRelativeTerm and kingGuardTerm, read
+// from the table.
 struct PlaceTerms {
     const uint8_t* square;
     const uint8_t* fromKing;
-    PlaceTerms(Color c, Square enemyKing)
-        : square(placeOffsets.square[c]), fromKing(placeOffsets.fromKing[c][enemyKing]) {}
+    const uint8_t* fromOwnKing;
+    PlaceTerms(Color c, Square enemyKing, Square ownKing)
+        : square(placeOffsets.square[c]), fromKing(placeOffsets.fromKing[c][enemyKing]),
+          fromOwnKing(placeOffsets.fromOwnKing[c][ownKing]) {}
     template <class Sink>
     void add(PieceType t, Square s, int sign, Sink& sink) const {
         sink.add(DropTerm(squareTerms + squareStride * (t - 1) + square[s]), sign);
         sink.add(DropTerm(kingRelativeTerms + relativeStride * (t - 1) + fromKing[s]), sign);
+        sink.add(DropTerm(kingGuardTerms + guardStride * (t - 1) + fromOwnKing[s]), sign);
     }
 };
 
@@ -240,7 +248,7 @@ Bitboard mobilityTerms(const Board& b, const AttackSets& at, Color c, int sign, 
     const Bitboard zone = kingZone[enemyKing][o];
     const Occupancy occupancy = b.occupancy();
     Bitboard reaching = 0;
-    const PlaceTerms place(c, enemyKing);
+    const PlaceTerms place(c, enemyKing, b.kingSquare[c]);
     for (PieceType t = rook; t <= queen; ++t) {
         int squares = 0, near = 0, typeChecks = 0, typeReach = 0;
         for (Bitboard set = b.piecesOf(c, t); set;) {
@@ -325,7 +333,7 @@ void collect(const Board& b, Sink& sink) {
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
     for (Color c : {white, black}) {
-        const PlaceTerms place(c, b.kingSquare[otherColor(c)]);
+        const PlaceTerms place(c, b.kingSquare[otherColor(c)], b.kingSquare[c]);
         for (Bitboard set = b.piecesOf(c, pawn); set;) place.add(pawn, popLowest(set), whiteSign(c), sink);
     }
     const Color mover = b.sideToMove;

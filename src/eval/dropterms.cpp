@@ -31,9 +31,10 @@ static_assert(std::size(names) == squareTerms, "every term before the square tab
 
 // The names of the terms from the square tables on: "squarePawna1" to
 // "squareKingd4", the piece type, then the square a white piece on the
-// queen's side would stand on; then "relPawnf0r-2" to "relQueenf3r+4".
+// queen's side would stand on; then "relPawnf0r-3" to "relQueenf4r+5"
+// and "guardPawnf0r-2" to "guardQueenf3r+4".
 struct SquareNames {
-    char text[dropTermCount - squareTerms][16];
+    char text[dropTermCount - squareTerms][20];
 };
 
 constexpr SquareNames makeSquareNames() {
@@ -52,11 +53,18 @@ constexpr SquareNames makeSquareNames() {
     for (int i = 0; i < kingRelativeTerms - squareTerms; ++i)
         write(squareTerms + i, "square", types[i / 32], {char('a' + i % 4), char('1' + i % 32 / 4)});
     // "relKnightf1r-2": the type, the files and the ranks from the enemy king.
-    for (int i = 0; i < dropTermCount - kingRelativeTerms; ++i) {
-        const int below = i % 7 - 2;
+    for (int i = 0; i < kingGuardTerms - kingRelativeTerms; ++i) {
+        const int below = i % 9 - 3;
         const char sign = below < 0 ? '-' : '+';
-        write(kingRelativeTerms + i, "rel", types[i / 28],
-              {'f', char('0' + i % 28 / 7), 'r', sign, char('0' + (below < 0 ? -below : below))});
+        write(kingRelativeTerms + i, "rel", types[i / 45],
+              {'f', char('0' + i % 45 / 9), 'r', sign, char('0' + (below < 0 ? -below : below))});
+    }
+    // "guardKnightf1r+2": the type, the files and the ranks from our king.
+    for (int i = 0; i < dropTermCount - kingGuardTerms; ++i) {
+        const int above = i % 7 - 2;
+        const char sign = above < 0 ? '-' : '+';
+        write(kingGuardTerms + i, "guard", types[i / 28],
+              {'f', char('0' + i % 28 / 7), 'r', sign, char('0' + (above < 0 ? -above : above))});
     }
     return names;
 }

@@ -71,9 +71,12 @@ enum DropTerm : int {
     squareTerms,
     kingSquareTerms = squareTerms + 5 * 32,
     // Our pieces by type, pawn to queen, by where they stand from the enemy
-    // king: files away (up to 3) and ranks below it from our side (-2 to 4).
+    // king: files away (up to 4) and ranks below it from our side (-3 to 5).
     kingRelativeTerms = kingSquareTerms + 4 * 4,
-    dropTermCount = kingRelativeTerms + 5 * 28
+    // Our pieces by type, pawn to queen, by where they stand from our own
+    // king: files away (up to 3) and ranks above it from our side (-2 to 4).
+    kingGuardTerms = kingRelativeTerms + 5 * 45,
+    dropTermCount = kingGuardTerms + 5 * 28
 };
 
 constexpr int mirroredFile(Square s) { return fileOf(s) < 4 ? fileOf(s) : 7 - fileOf(s); }
@@ -93,8 +96,16 @@ constexpr int kingSquareTerm(Color c, Square s) {
 constexpr int kingRelativeTerm(int type, Color c, Square s, Square k) {
     const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
     const int below = ownRank(c, k) - ownRank(c, s);
-    const int rank = below < -2 ? 0 : below > 4 ? 6 : below + 2;
-    return kingRelativeTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + rank;
+    const int rank = below < -3 ? 0 : below > 5 ? 8 : below + 3;
+    return kingRelativeTerms + 45 * (type - 1) + 9 * (files < 4 ? files : 4) + rank;
+}
+
+// The term of c's piece of type pawn to queen on s, from c's own king on k.
+constexpr int kingGuardTerm(int type, Color c, Square s, Square k) {
+    const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
+    const int above = ownRank(c, s) - ownRank(c, k);
+    const int rank = above < -2 ? 0 : above > 4 ? 6 : above + 2;
+    return kingGuardTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + rank;
 }
 
 // Weights are in sixteenths of a pawn-value unit.

@@ -180,13 +180,19 @@ TEST_F(DropEvalTest, SquareAndTypeTermsByHand) {
         {"Kg1 Ph7 ke8 pa2", "", "squarePawna7", 0},
         {"Kg1 Qd1 ke8", "", "squareQueend1", 1},
         {"Kg1 ke8 nc6", "", "squareKnightc3", -1},
-        // From the enemy king: files away, up to 3, and ranks below it from
-        // the piece's side, -2 to 4.
+        // From the enemy king: files away, up to 4, and ranks below it from
+        // the piece's side, -3 to 5.
         {"Kg1 Nf6 kg8", "", "relKnightf1r+2", 1},
         {"Kg1 ke8 qh3", "", "relQueenf1r+2", -1},
-        {"Kb1 ke8 qh3", "", "relQueenf3r+2", -1},
-        {"Kg1 Ra1 kh8", "", "relRookf3r+4", 1},
-        {"Kg1 Pe7 kd4", "", "relPawnf1r-2", 1},
+        {"Kb1 ke8 qh3", "", "relQueenf4r+2", -1},
+        {"Kg1 Ra1 kh8", "", "relRookf4r+5", 1},
+        {"Kg1 Pe7 kd4", "", "relPawnf1r-3", 1},
+        {"Kg1 Ne8 kd4", "", "relKnightf1r-3", 1},
+        // From its own king: files away, up to 3, and ranks above it, -2 to 4.
+        {"Kg1 Nf3 ke8", "", "guardKnightf1r+2", 1},
+        {"Kg1 ke8 qd8", "", "guardQueenf1r+0", -1},
+        {"Kg1 Pa7 ke8", "", "guardPawnf3r+4", 1},
+        {"Kd5 Pc2 ke8", "", "guardPawnf1r-2", 1},
         {"Kg1 ke8", "pp", "handAnyPawn", -1},
         {"Kg1 ke8", "pp", "handPawn", -2},
         // The knight on d4 could check from e2 and f3, which White does not cover.

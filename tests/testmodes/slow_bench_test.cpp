@@ -29,7 +29,7 @@ const PinnedLine pinned[] = {
     {"bughouse partner sits", 496749, "Q@h5", 122},  {"bughouse partner go", 191377, "R@c3", 17},
 };
 constexpr unsigned long long pinnedTotal = 3793782;
-constexpr unsigned long long pinnedModernTotal = 339113;
+constexpr unsigned long long pinnedModernTotal = 299183;
 
 const char* const settingsFile = "kv-4b.Brisk08.ini";
 
