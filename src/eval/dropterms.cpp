@@ -52,20 +52,18 @@ constexpr SquareNames makeSquareNames() {
     // 32 terms a type, 4 a rank; the king's 16 follow the queen's.
     for (int i = 0; i < kingRelativeTerms - squareTerms; ++i)
         write(squareTerms + i, "square", types[i / 32], {char('a' + i % 4), char('1' + i % 32 / 4)});
-    // "relKnightf1r-2": the type, the files and the ranks from the enemy king.
-    for (int i = 0; i < kingGuardTerms - kingRelativeTerms; ++i) {
-        const int below = i % 9 - 3;
-        const char sign = below < 0 ? '-' : '+';
-        write(kingRelativeTerms + i, "rel", types[i / 45],
-              {'f', char('0' + i % 45 / 9), 'r', sign, char('0' + (below < 0 ? -below : below))});
-    }
-    // "guardKnightf1r+2": the type, the files and the ranks from our king.
-    for (int i = 0; i < dropTermCount - kingGuardTerms; ++i) {
-        const int above = i % 7 - 2;
-        const char sign = above < 0 ? '-' : '+';
-        write(kingGuardTerms + i, "guard", types[i / 28],
-              {'f', char('0' + i % 28 / 7), 'r', sign, char('0' + (above < 0 ? -above : above))});
-    }
+    // "relKnightf1r-2" and "guardKnightf1r+2": the type, the files and the
+    // ranks from the enemy king and from our own.
+    auto writeSteps = [&](int first, const char* word, KingSteps steps) {
+        for (int i = 0; i < 5 * steps.perType(); ++i) {
+            const int rank = steps.lowest + i % steps.ranks;
+            const char sign = rank < 0 ? '-' : '+';
+            write(first + i, word, types[i / steps.perType()],
+                  {'f', char('0' + i % steps.perType() / steps.ranks), 'r', sign, char('0' + (rank < 0 ? -rank : rank))});
+        }
+    };
+    writeSteps(kingRelativeTerms, "rel", enemyKingSteps);
+    writeSteps(kingGuardTerms, "guard", ownKingSteps);
     return names;
 }
 constexpr SquareNames squareNames = makeSquareNames();

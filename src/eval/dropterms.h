@@ -9,6 +9,21 @@
 
 #include "board/board.h"
 
+// The steps of the terms from a king: files away, 0 to files - 1, and ranks
+// from lowest on, ranks of them; steps past either end count as the end one.
+struct KingSteps {
+    int files, lowest, ranks;
+    constexpr int perType() const { return files * ranks; }
+    // The offset within a type's terms of a piece fileGap files and rankGap ranks away.
+    constexpr int offset(int fileGap, int rankGap) const {
+        const int f = fileGap < files ? fileGap : files - 1;
+        const int r = rankGap < lowest ? 0 : rankGap >= lowest + ranks ? ranks - 1 : rankGap - lowest;
+        return ranks * f + r;
+    }
+};
+constexpr KingSteps enemyKingSteps{5, -3, 9};  // ranks below the enemy king from our side
+constexpr KingSteps ownKingSteps{4, -2, 7};    // ranks above our own king
+
 // Terms are counted from White's side: White's count minus Black's. The
 // "mover" and "waiter" terms belong to the side to move and the other side.
 enum DropTerm : int {
@@ -75,8 +90,8 @@ enum DropTerm : int {
     kingRelativeTerms = kingSquareTerms + 4 * 4,
     // Our pieces by type, pawn to queen, by where they stand from our own
     // king: files away (up to 3) and ranks above it from our side (-2 to 4).
-    kingGuardTerms = kingRelativeTerms + 5 * 45,
-    dropTermCount = kingGuardTerms + 5 * 28
+    kingGuardTerms = kingRelativeTerms + 5 * enemyKingSteps.perType(),
+    dropTermCount = kingGuardTerms + 5 * ownKingSteps.perType()
 };
 
 constexpr int mirroredFile(Square s) { return fileOf(s) < 4 ? fileOf(s) : 7 - fileOf(s); }
@@ -92,20 +107,19 @@ constexpr int kingSquareTerm(Color c, Square s) {
     return kingSquareTerms + 4 * (rank < 3 ? rank : 3) + mirroredFile(s);
 }
 
+// std::abs is not constexpr in C++20.
+constexpr int fileGap(Square a, Square b) { return fileOf(a) > fileOf(b) ? fileOf(a) - fileOf(b) : fileOf(b) - fileOf(a); }
+
 // The term of c's piece of type pawn to queen on s, from the enemy king on k.
 constexpr int kingRelativeTerm(int type, Color c, Square s, Square k) {
-    const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
-    const int below = ownRank(c, k) - ownRank(c, s);
-    const int rank = below < -3 ? 0 : below > 5 ? 8 : below + 3;
-    return kingRelativeTerms + 45 * (type - 1) + 9 * (files < 4 ? files : 4) + rank;
+    return kingRelativeTerms + enemyKingSteps.perType() * (type - 1) +
+           enemyKingSteps.offset(fileGap(s, k), ownRank(c, k) - ownRank(c, s));
 }
 
 // The term of c's piece of type pawn to queen on s, from c's own king on k.
 constexpr int kingGuardTerm(int type, Color c, Square s, Square k) {
-    const int files = fileOf(s) > fileOf(k) ? fileOf(s) - fileOf(k) : fileOf(k) - fileOf(s);
-    const int above = ownRank(c, s) - ownRank(c, k);
-    const int rank = above < -2 ? 0 : above > 4 ? 6 : above + 2;
-    return kingGuardTerms + 28 * (type - 1) + 7 * (files < 3 ? files : 3) + rank;
+    return kingGuardTerms + ownKingSteps.perType() * (type - 1) +
+           ownKingSteps.offset(fileGap(s, k), ownRank(c, s) - ownRank(c, k));
 }
 
 // Weights are in sixteenths of a pawn-value unit.
