@@ -72,6 +72,12 @@ int reportHoldings(const char* text) {
     const Color engine = gameBoard.engineColor & 1;
     for (PieceType t = pawn; t <= queen; ++t)
         if (counts[engine][t] > gameBoard.holdingCount(engine, t)) partnership.sittingWake = 1;
+    // A search of the engine's move on the old hands answers a question no
+    // longer asked: it is stopped, to start again on these.
+    if (searchControl.restartOnNewHands && std::memcmp(counts, gameBoard.holdings, sizeof(Holdings)) != 0) {
+        searchControl.handsChanged = 1;
+        searchControl.stopSearch = 1;
+    }
     setHands(counts);
     return 0;
 }

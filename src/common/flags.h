@@ -66,6 +66,10 @@ struct SearchControl {
     double timeLimit = 0;
     // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
     double fixedMoveMs = 0;
+    // Bughouse: the search of the engine's own move would start again if the
+    // hands changed under it (set while it runs), and they did.
+    int restartOnNewHands = 0;
+    int handsChanged = 0;
 };
 
 extern GameControl gameControl;

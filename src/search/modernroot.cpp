@@ -299,7 +299,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     publishCounts(t, s);
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
-    if (!searchControl.keepWaiting && !gameControl.analyzeMode && !gameControl.forceMode)
+    // A search stopped for new hands is started again: it found nothing.
+    if (!searchControl.keepWaiting && !searchControl.handsChanged && !gameControl.analyzeMode &&
+        !gameControl.forceMode)
         printFinalReport(t, move, score);
     if ((gameControl.analyzeMode || gameControl.forceMode) && !t.stopRequested()) {
         // The old protocol's fast lines end in a carriage return: the last

@@ -32,6 +32,9 @@ constexpr int clockFloorShare = 10;  // a tenth of the clock the game began with
 // A waiting engine looks at its clock at least this often.
 constexpr int sittingCheckMs = 250;
 
+// Bughouse: how often one turn's search starts again on hands that changed.
+constexpr int mostRestartsOnNewHands = 2;
+
 void sendSittingTell(Move m, int score) {
     char text[8] = "none";
     if (isMove(m)) moveToText(m, text);
@@ -84,6 +87,7 @@ void think(SearchThread& t, Move& move) {
     bool matedTellSent = false;
     // The floor came: the engine plays what the board offers.
     bool playAsItStands = false;
+    int restartsOnNewHands = 0;
     for (;;) {
         t.takeBoard(gameBoard);
         partnership.partnerMove = int(noMove);
@@ -93,7 +97,20 @@ void think(SearchThread& t, Move& move) {
         if (!gameControl.crazyhouseMode && !partnership.partnerSitting && mayWait) addAssumedPieces(t.board);
         searchControl.moveNow = searchControl.keepWaiting = searchControl.stopSearch = partnership.partnerSaidGo = 0;
         partnership.sittingWake = 0;
+        searchControl.handsChanged = 0;
+        searchControl.restartOnNewHands = !gameControl.crazyhouseMode && searchKind == SearchKind::modern &&
+                                          restartsOnNewHands < mostRestartsOnNewHands && !gameControl.analyzeMode;
         searchRoot(t, move, score);
+        searchControl.restartOnNewHands = 0;
+        if (searchControl.handsChanged && !searchControl.moveNow && gameControl.gameInProgress &&
+            !gameControl.forceMode) {
+            // The time spent so far is gone from the clock the new search plans with.
+            ++restartsOnNewHands;
+            const Color engine = gameBoard.engineColor & 1;
+            gameBoard.setClock(engine, std::max(0, gameBoard.clock(engine) - int(nowMs() - gameBoard.turnStartMs)));
+            gameBoard.startTurnClock();
+            continue;
+        }
 
         if (!gameControl.crazyhouseMode) {
             const bool legal = isLegalMove(gameBoard, move);

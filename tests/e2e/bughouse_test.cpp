@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -172,6 +173,33 @@ TEST(BughouseSitting, AnEngineToldToSitThinksQuietlyUntilGo) {
     const std::string sat = s.engine.transcript.substr(before);
     EXPECT_LE(std::count(sat.begin(), sat.end(), '\n'), 12) << sat;
     s.expectMoveAfter("ptell go");
+}
+
+// White to move with f4 and the like on empty hands; with a queen, Q@h7
+// mates at once (the knight on g5 covers h7).
+const char* queenMatesAtOnce = "setboard 7k/6p1/8/6Np/8/8/PPP2PPP/6K1 w - - 0 1";
+
+bool isThinkingLine(const std::string& line) {
+    size_t i = line.find_first_not_of(' ');
+    return i != std::string::npos && std::isdigit(static_cast<unsigned char>(line[i])) &&
+           line.find(' ', i) != std::string::npos;
+}
+
+TEST(BughouseHands, APieceThatArrivesWhileTheEngineThinksIsSearchedWith) {
+    EngineSession engine;
+    for (const char* l : {"variant bughouse", "force", queenMatesAtOnce, "time 100000", "otim 100000", "go"})
+        engine.send(l);
+    // A thinking line: the search on the empty hands is running.
+    std::string line;
+    bool thinking = false;
+    while (!thinking && engine.readLine(line, moveWaitMs)) thinking = isThinkingLine(line);
+    ASSERT_TRUE(thinking) << engine.transcript;
+    ASSERT_EQ(engine.transcript.find("\nmove "), std::string::npos) << engine.transcript;
+    engine.send("holding [Q] [] WQ");
+    EXPECT_TRUE(engine.waitForPrefix("move ", line, moveWaitMs)) << engine.transcript;
+    EXPECT_EQ(line, "move Q@h7") << engine.transcript;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 }  // namespace
