@@ -259,10 +259,12 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         state.iteration = depth;
         const int result = searchWithWindow(s, root, previous, depth, plan.softMs);
         if (t.stopRequested()) {
-            // A move that beat the last best one in full before the stop is the better guess.
+            // A move that beat the last best one before the stop is the
+            // better guess, with the score the search gave it: a pass
+            // stopped before its first move ended has no score of its own.
             if (depth > 1 && isMove(move) && root.moves[0] != move) {
                 move = root.moves[0];
-                score = result;
+                score = root.scores[0];
             }
             break;
         }

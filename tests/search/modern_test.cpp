@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "common/flags.h"
+#include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "search/modern.h"
+#include "search/params.h"
 #include "search/search.h"
 #include "support/board_check.h"
 #include "support/positions.h"
@@ -189,5 +191,48 @@ TEST(ModernSearch, ARepetitionInTheTreeIsADraw) {
         mainModern.reset(mainSearch);
         const int score = mainModern.search(-infiniteScore, infiniteScore, 3, 1, false, true);
         EXPECT_EQ(score == drawScore, c.draw) << score;
+    }
+}
+
+namespace {
+
+// The node count at which the search below is stopped.
+uint64_t stopAtNodes = 0;
+void stopAtBudget() {
+    if (mainModern.nodes >= stopAtNodes) searchControl.stopSearch = 1;
+}
+
+}  // namespace
+
+TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
+    // Stopped at every few hundred nodes, wherever that falls in an
+    // iteration (a window that failed, a move half searched), the root
+    // plays a legal move with a score that a search gave: never the empty
+    // window's bound, which reads as being mated.
+    const char* openings[] = {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5 g5f7",
+                              "d2d4 d7d5 c1f4 g8f6 e2e3 c7c5 c2c3 b8c6 b1d2 c8g4"};
+    for (const char* moves : openings) {
+        SCOPED_TRACE(moves);
+        for (stopAtNodes = 500; stopAtNodes < 30000; stopAtNodes += 350) {
+            setUp(moves);
+            mainTable.clear();
+            searchDepthLimit = modernMaxDepth;
+            searchPollInterval = 0;
+            searchPollDuty = stopAtBudget;
+            ::testing::internal::CaptureStdout();
+            Move move = noMove;
+            int score = 0;
+            mainSearch.reset(gameBoard);
+            searchControl.stopSearch = 0;
+            modernRootSearch(mainSearch, move, score);
+            ::testing::internal::GetCapturedStdout();
+            searchPollDuty = nullptr;
+            searchPollInterval = defaultSearchPollInterval;
+            searchDepthLimit = 0;
+            searchControl.stopSearch = 0;
+            EXPECT_TRUE(isLegalMove(gameBoard, move)) << stopAtNodes;
+            EXPECT_GT(score, -mateThreshold) << stopAtNodes;
+            EXPECT_LT(score, mateThreshold) << stopAtNodes;
+        }
     }
 }
