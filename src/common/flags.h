@@ -66,9 +66,10 @@ struct SearchControl {
     double timeLimit = 0;
     // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
     double fixedMoveMs = 0;
-    // Bughouse: the search of the engine's own move would start again if the
-    // hands changed under it (set while it runs), and they did.
+    // Bughouse: set while a search of the engine's own move runs, so that a
+    // report of new hands stops it to start again on them.
     int restartOnNewHands = 0;
+    // Such a report came: the stopped search's move is not played.
     int handsChanged = 0;
 };
 
