@@ -302,7 +302,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
     // A search stopped for new hands is started again: it found nothing.
-    if (!searchControl.keepWaiting && !searchControl.handsChanged && !gameControl.analyzeMode &&
+    if (!searchControl.keepWaiting && !searchStartsAgainOnNewHands() && !gameControl.analyzeMode &&
         !gameControl.forceMode)
         printFinalReport(t, move, score);
     if ((gameControl.analyzeMode || gameControl.forceMode) && !t.stopRequested()) {

@@ -112,3 +112,6 @@ FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
 void ponder(SearchThread& t);
 // The engine's move for the game board, with the bughouse sitting logic.
 void think(SearchThread& t, Move& move);
+// Bughouse: the search that just stopped was stopped for new hands and
+// starts again on them; its move is not played.
+bool searchStartsAgainOnNewHands();

@@ -73,6 +73,11 @@ SitEnd sit(long long turnBeganMs, bool floorApplies) {
 
 }  // namespace
 
+bool searchStartsAgainOnNewHands() {
+    return searchControl.handsChanged && !searchControl.moveNow && gameControl.gameInProgress &&
+           !gameControl.forceMode;
+}
+
 void think(SearchThread& t, Move& move) {
     totalSearches += t.counters.searches;
     totalQuiesces += t.counters.quiesces;
@@ -102,8 +107,7 @@ void think(SearchThread& t, Move& move) {
                                           restartsOnNewHands < mostRestartsOnNewHands && !gameControl.analyzeMode;
         searchRoot(t, move, score);
         searchControl.restartOnNewHands = 0;
-        if (searchControl.handsChanged && !searchControl.moveNow && gameControl.gameInProgress &&
-            !gameControl.forceMode) {
+        if (searchStartsAgainOnNewHands()) {
             // The time spent so far is gone from the clock the new search plans with.
             ++restartsOnNewHands;
             const Color engine = gameBoard.engineColor & 1;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "e2e/log_lines.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -178,12 +178,6 @@ TEST(BughouseSitting, AnEngineToldToSitThinksQuietlyUntilGo) {
 // White to move with f4 and the like on empty hands; with a queen, Q@h7
 // mates at once (the knight on g5 covers h7).
 const char* queenMatesAtOnce = "setboard 7k/6p1/8/6Np/8/8/PPP2PPP/6K1 w - - 0 1";
-
-bool isThinkingLine(const std::string& line) {
-    size_t i = line.find_first_not_of(' ');
-    return i != std::string::npos && std::isdigit(static_cast<unsigned char>(line[i])) &&
-           line.find(' ', i) != std::string::npos;
-}
 
 TEST(BughouseHands, APieceThatArrivesWhileTheEngineThinksIsSearchedWith) {
     EngineSession engine;

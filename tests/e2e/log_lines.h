@@ -1,6 +1,7 @@
-// Reading the engine's log in end-to-end tests.
+// Reading the engine's log and output in end-to-end tests.
 #pragma once
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,4 +15,10 @@ inline std::vector<std::string> loggedInput(const std::string& log) {
         if (line.rfind("< ", 0) == 0) lines.push_back(line.substr(2));
     }
     return lines;
+}
+
+// A thinking line: iteration, score, time and nodes, then the moves.
+inline bool isThinkingLine(const std::string& line) {
+    static const std::regex thinking(R"(^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+\S)");
+    return std::regex_search(line, thinking);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/log_lines.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -55,12 +56,6 @@ bool seenBefore(EngineSession& engine, const std::string& before, const std::str
     }
     ADD_FAILURE() << "nothing starting with " << prefix << " in\n" << engine.transcript;
     return false;
-}
-
-// A thinking line: iteration, score, time and nodes, then the moves.
-bool isThinkingLine(const std::string& line) {
-    static const std::regex thinking(R"(^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+\S)");
-    return std::regex_search(line, thinking);
 }
 
 void waitForThinking(EngineSession& engine) {
