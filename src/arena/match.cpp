@@ -163,6 +163,7 @@ void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutc
     if (outcome.faultSeat < 0) return;
     SideTally& at = sides[sideOf(options, plan.seats[size_t(outcome.faultSeat)])];
     if (outcome.fault == Fault::time) ++at.timeLosses;
+    if (outcome.fault == Fault::timeWithoutMove) ++at.timeLossesWithoutMove;
     if (outcome.fault == Fault::illegal) ++at.illegalMoves;
     if (outcome.fault == Fault::protocol) ++at.faults;
 }
@@ -185,8 +186,8 @@ std::string resultTable(const SideTally sides[2], int aborted) {
     int width = 4;
     for (int i = 0; i < 2; ++i) width = std::max(width, int(sides[i].name.size()));
     char line[512];
-    std::snprintf(line, sizeof line, "%-*s %5s %5s %6s %5s %6s %7s %6s %5s %7s %6s\n", width, "Side", "Games",
-                  "Wins", "Losses", "Draws", "Score", "Elo", "+/-", "Time", "Illegal", "Faults");
+    std::snprintf(line, sizeof line, "%-*s %5s %5s %6s %5s %6s %7s %6s %5s %7s %6s %6s\n", width, "Side", "Games",
+                  "Wins", "Losses", "Draws", "Score", "Elo", "+/-", "Time", "Illegal", "Faults", "NoMove");
     std::string table = line;
     for (int i = 0; i < 2; ++i) {
         const SideTally& s = sides[i];
@@ -201,13 +202,18 @@ std::string resultTable(const SideTally sides[2], int aborted) {
             std::snprintf(eloText, sizeof eloText, "%s", s.games == 0 ? "-" : s.wins + s.draws == 0 ? "-inf" : "+inf");
             std::snprintf(marginText, sizeof marginText, "-");
         }
-        std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %5d %6.1f %7s %6s %5d %7d %6d\n", width, s.name.c_str(),
+        std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %5d %6.1f %7s %6s %5d %7d %6d %6d\n", width, s.name.c_str(),
                       s.games, s.wins, s.losses, s.draws, scoreOf(s), eloText, marginText, s.timeLosses,
-                      s.illegalMoves, s.faults);
+                      s.illegalMoves, s.faults, s.timeLossesWithoutMove);
         table += line;
     }
     if (aborted) table += "Aborted games (not scored): " + std::to_string(aborted) + "\n";
     return table;
+}
+
+std::string resultText(const MatchOptions& options, const GameOutcome& outcome) {
+    if (options.variant != Variant::bughouse) return outcome.resultA;
+    return "A " + outcome.resultA + ", B " + boardBResult(outcome.resultA);
 }
 
 std::string sprtSummary(const MatchOptions& options, const SideTally& first, const Pentanomial& pairs) {
@@ -323,7 +329,7 @@ int runMatch(const MatchOptions& options) {
             }
         }
         std::printf("[%d/%d] Game %d  %s  %s  %s%s\n", done, options.games, s.plan.number,
-                    seatsText(options, s.plan).c_str(), s.outcome.resultA.c_str(), s.outcome.reason.c_str(),
+                    seatsText(options, s.plan).c_str(), resultText(options, s.outcome).c_str(), s.outcome.reason.c_str(),
                     after.c_str());
         if (!s.recordError.empty()) {
             std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());
