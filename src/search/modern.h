@@ -36,6 +36,7 @@ constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
 
 // One side's quiet-move history: [piece, + 7 for a drop][to].
 using QuietTable = int16_t[14][64];
+constexpr int historyIndex(Move m) { return movedPiece(m) + (isDrop(m) ? 7 : 0); }
 using QuietHistory = QuietTable[2];
 // Continuation history: how a quiet move did after the move one ply back
 // (the opponent's) or two plies back (our own), by the side to move and
@@ -63,20 +64,30 @@ constexpr int correctionEntries = 1 << correctionBits;
 constexpr int correctionGrain = 64;
 using CorrectionHistory = int16_t[2][correctionEntries];
 
-// What the modern search keeps beside a search object: deeper move lists
-// and lines, killers, history and counter-moves. One per searching thread;
-// reset() at the start of each search.
+// One ply of a modern search: what its node keeps, and what the nodes
+// below read of it as ss - 1 and ss - 2.
+struct SearchStack {
+    Move moves[moveListSize];        // the picker's list
+    int orderScores[moveListSize];
+    Move pv[modernMaxPly + 1];       // the line from this node
+    int pvLength;
+    Move contactChecks[256];         // the quiescence search's checks next to the king
+    Move killers[2];
+    Move played;                     // the move that led to this ply's child (noMove: a null move)
+    int staticEval;                  // the corrected static score; -infiniteScore in check
+    Move excluded;                   // the move a singularity test leaves out
+};
+
+// What the modern search keeps beside a search object: its stack of plies,
+// history and counter-moves. One per searching thread; reset() at the
+// start of each search.
 struct ModernSearch {
     SearchThread* thread = nullptr;  // its board, stop request and input poll
-    Move lists[modernMaxPly + 1][moveListSize];
-    int orderScores[modernMaxPly + 1][moveListSize];
-    Move pv[modernMaxPly + 1][modernMaxPly + 1];
-    int pvLength[modernMaxPly + 1];
-    Move killers[modernMaxPly + 2][2];
-    Move contactChecks[modernMaxPly + 1][256];
-    Move playedMove[modernMaxPly + 1];   // the move that led to each ply's child
-    int staticEval[modernMaxPly + 1];
-    Move excluded[modernMaxPly + 1];     // the move a singularity test leaves out
+    // Two entries before the root, so that ss - 2 is always an entry.
+    static constexpr int stackGuard = 2;
+    SearchStack stack[stackGuard + modernMaxPly + 2];
+    SearchStack* at(int ply) { return &stack[stackGuard + ply]; }
+    const SearchStack* at(int ply) const { return &stack[stackGuard + ply]; }
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
     CaptureHistory captureHistory;

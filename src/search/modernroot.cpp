@@ -100,8 +100,9 @@ struct RootMoves {
 
 // Copies the search's line and counts to where the thinking output reads them.
 void publishLine(SearchThread& t, const ModernSearch& s, int depth) {
-    const int length = std::min(s.pvLength[0], maxSearchPly - 1);
-    for (int i = 0; i < length; ++i) t.pv.line[1][i] = s.pv[0][i];
+    const SearchStack* root = s.at(0);
+    const int length = std::min(root->pvLength, maxSearchPly - 1);
+    for (int i = 0; i < length; ++i) t.pv.line[1][i] = root->pv[i];
     t.pv.length[0] = length;
     t.root.iteration = t.root.lineIteration = depth;
     publishCounts(t, s);
@@ -116,7 +117,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     const int learned = learnProbe(b);
     if (firstIteration && !timeIsFixed()) softMs -= 4.0 * learned;
     const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
-    s.playedMove[0] = m;
+    s.at(0)->played = m;
     int score;
     if (first) {
         score = learned - s.search(learned - beta, learned - alpha, childDepth, 1, false, true);
@@ -130,7 +131,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
 }
 
 // One iteration at one window; returns the best score, with the root
-// moves reordered best first and the line in s.pv[0].
+// moves reordered best first and the line in the root's stack entry.
 int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int depth, double& softMs) {
     SearchThread& t = *s.thread;
     int best = -infiniteScore;
@@ -144,9 +145,10 @@ int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int d
         root.scores[i] = score;
         if (score > best) {
             best = score;
-            s.pv[0][0] = m;
-            for (int k = 0; k < s.pvLength[1]; ++k) s.pv[0][k + 1] = s.pv[1][k];
-            s.pvLength[0] = s.pvLength[1] + 1;
+            SearchStack* ss = s.at(0);
+            ss->pv[0] = m;
+            for (int k = 0; k < (ss + 1)->pvLength; ++k) ss->pv[k + 1] = (ss + 1)->pv[k];
+            ss->pvLength = (ss + 1)->pvLength + 1;
             // The best move goes first, the others keep their order.
             for (int k = i; k > 0; --k) {
                 std::swap(root.moves[k], root.moves[k - 1]);

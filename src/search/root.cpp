@@ -61,19 +61,6 @@ int keepChosenMoves(const RootState& root, Move* moves, int n) {
     return kept;
 }
 
-void sortMovesByScore(Move* moves, int* scores, int n) {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (scores[i + 1] > scores[i]) {
-                std::swap(scores[i], scores[i + 1]);
-                std::swap(moves[i], moves[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-}
-
 int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous) {
     Board& b = t.board;
     constexpr NullMove allowed = NullMove::allowed;

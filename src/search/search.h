@@ -95,9 +95,6 @@ void printSearchStatus(SearchThread& t);
 // The analysis status for the interface's ".": "stat01: time nodes ply
 // mvleft mvtot mvname" of the search in progress or the last one.
 void printStatusReply(const SearchThread& t);
-// Highest score first, equal scores in their order: the root's and the
-// pondering's move lists between iterations.
-void sortMovesByScore(Move* moves, int* scores, int n);
 
 // A search of t's board to the given iteration, with no clock, no output
 // and no input; the nodes are those of both searches.
