@@ -81,7 +81,9 @@ struct TranspositionTable {
     // what it needs.
     TableEntry* probe(const Board& b);
     void store(const Board& b, int depth, Move move, int score, int alpha, int beta);
-    // Empties every slot, leaving each the previous age.
+    // Empties every slot, leaving each the previous age. A large table is
+    // cleared by several threads at once, so that a new game with a table
+    // of gigabytes starts at once.
     void clear();
 
     // The modern search's entries in the same slots: depth in plies, the
