@@ -64,7 +64,7 @@ bool TranspositionTable::make(uint64_t entryCount) {
 int allocateTables(long long bytes) {
     mainTable.release();
     if (bytes < minimumTableBytes) {
-        outputf("The transposition table size must be > %d bytes\n", minimumTableBytes);
+        userErrorf("The transposition table size must be > %d bytes\n", minimumTableBytes);
         return -1;
     }
     uint64_t entries = 1;
@@ -82,7 +82,7 @@ int allocateTables(long long bytes) {
     const uint64_t memory = availableMemoryBytes();
     const bool fits = memory == 0 || entries * 32 <= memory;
     if (!fits || !learnTable[0] || !learnTable[1] || !mainTable.make(entries)) {
-        output("Not enough memory to make the transposition tables\n");
+        userError("Not enough memory to make the transposition tables\n");
         mainTable.release();
         return -1;
     }
