@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "arena/record.h"
+#include "common/clock.h"
 
 namespace {
 
@@ -211,6 +212,24 @@ std::string resultTable(const SideTally sides[2], int aborted) {
     return table;
 }
 
+// How fast the match goes and how many games it has left: for a test, the
+// games until its ratio would reach the bound it is heading for at the
+// rate so far (at most the games still allowed).
+std::string progressText(const MatchOptions& options, int done, long long elapsedMs, const Pentanomial& pairs) {
+    if (elapsedMs <= 0 || done <= 0) return "";
+    const double perMinute = done * 60000.0 / double(elapsedMs);
+    double left = options.games - done;
+    if (options.sprt) {
+        const double llr = sprtLlr(options.sprtBounds, pairs);
+        const double perGame = llr / done;
+        const double bound = perGame > 0 ? options.sprtBounds.upper() : options.sprtBounds.lower();
+        if (perGame != 0) left = std::min(left, std::max(0.0, (bound - llr) / perGame));
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "  %.1f games/min, about %.0f left", perMinute, left);
+    return text;
+}
+
 std::string resultText(const MatchOptions& options, const GameOutcome& outcome) {
     if (options.variant != Variant::bughouse) return outcome.resultA;
     return "A " + outcome.resultA + ", B " + boardBResult(outcome.resultA);
@@ -272,6 +291,7 @@ int runMatch(const MatchOptions& options) {
     FinishedQueue finished;
     int next = 0, running = 0, done = 0, aborted = 0, status = 0;
     bool stop = false;
+    const long long startMs = nowMs();
     for (;;) {
         while (!stop && running < options.concurrency && next < options.games) {
             auto& slot = slots[size_t(next)];
@@ -327,6 +347,7 @@ int runMatch(const MatchOptions& options) {
                 after += text;
                 if (sprtVerdict(options.sprtBounds, llr) != SprtVerdict::inconclusive) decided = stop = true;
             }
+            if (!decided) after += progressText(options, done, nowMs() - startMs, pairs);
         }
         std::printf("[%d/%d] Game %d  %s  %s  %s%s\n", done, options.games, s.plan.number,
                     seatsText(options, s.plan).c_str(), resultText(options, s.outcome).c_str(), s.outcome.reason.c_str(),

@@ -34,6 +34,10 @@ bool eloOf(const SideTally& side, double& elo, double& margin);
 
 std::string resultTable(const SideTally sides[2], int aborted);
 
+// The end of a progress line: games a minute and games left ("  12.5
+// games/min, about 340 left"), for a test by its ratio's trend so far.
+std::string progressText(const MatchOptions& options, int done, long long elapsedMs, const Pentanomial& pairs);
+
 // A game's result for its progress line: board A's in crazyhouse, both
 // boards' in bughouse ("A 1-0, B 0-1"), so that neither reads as the other's.
 std::string resultText(const MatchOptions& options, const GameOutcome& outcome);
