@@ -430,7 +430,7 @@ void ModernSearch::updateQuietHistory(const QuietTables& tables, Move best, cons
 int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
     thread->pollInput();
-    ++nodes;
+    if (++nodes >= nodeLimit) thread->requestStop();
     ++quiesceNodes;
     pvLength[ply] = 0;
     if (thread->stopRequested()) return 0;
@@ -517,7 +517,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     const bool root = ply == 0;
     if (depth <= 0) return quiesce(alpha, beta, ply);
     thread->pollInput();
-    ++nodes;
+    if (++nodes >= nodeLimit) thread->requestStop();
     pvLength[ply] = 0;
     if (thread->stopRequested()) return 0;
     if (ply > selectiveDepth) selectiveDepth = ply;
