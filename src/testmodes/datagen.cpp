@@ -269,13 +269,13 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 // A worker: games until its share is played or a stop, each finished one
 // sent as its record count and its records. Never returns.
-[[noreturn]] void runWorker(int index, int fd, long long games, const DatagenOptions& o,
+[[noreturn]] void runWorker(int index, int fd, long long games, pid_t parent, const DatagenOptions& o,
                             const std::vector<Opening>& openings) {
 #ifdef __linux__
     // A worker whose parent is gone has no one to send games to.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() == 1) _exit(1);
 #endif
+    if (getppid() != parent) _exit(1);
     auto player = std::make_unique<Player>();
     auto board = std::make_unique<Board>();
     if (!player->table.make(tableEntries)) _exit(1);
@@ -490,6 +490,7 @@ int runDatagen(int argc, char** argv) {
     // one job the file, follow from the seed alone.
     const int jobs = o.games ? int(std::min<long long>(o.jobs, o.games)) : o.jobs;
     std::vector<Worker> workers(size_t(jobs), Worker{});
+    const pid_t parent = getpid();
     for (int i = 0; i < jobs; ++i) {
         int ends[2];
         if (pipe(ends) != 0) {
@@ -507,7 +508,7 @@ int runDatagen(int argc, char** argv) {
             close(ends[0]);
             close(out);
             for (int k = 0; k < i; ++k) close(workers[size_t(k)].fd);
-            runWorker(i, ends[1], share, o, openings);
+            runWorker(i, ends[1], share, parent, o, openings);
         }
         close(ends[1]);
         workers[size_t(i)].pid = pid;
