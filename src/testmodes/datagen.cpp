@@ -333,7 +333,8 @@ private:
     // Takes the whole games from the front of a worker's pending bytes;
     // false for a count no game can have.
     bool takeGames(Worker& w);
-    void addGame(const PackedPosition* records, uint32_t count);
+    // A finished game's records, as the worker's bytes.
+    void addGame(const char* records, uint32_t count);
     void printProgress() const;
 };
 
@@ -345,16 +346,14 @@ bool Collector::takeGames(Worker& w) {
         if (count > maxGameRecords) return false;
         const size_t size = sizeof count + count * sizeof(PackedPosition);
         if (w.pending.size() - used < size) break;
-        std::vector<PackedPosition> records(count);
-        std::memcpy(records.data(), w.pending.data() + used + sizeof count, count * sizeof(PackedPosition));
-        addGame(records.data(), count);
+        addGame(w.pending.data() + used + sizeof count, count);
         used += size;
     }
     w.pending.erase(w.pending.begin(), w.pending.begin() + long(used));
     return true;
 }
 
-void Collector::addGame(const PackedPosition* records, uint32_t count) {
+void Collector::addGame(const char* records, uint32_t count) {
     if (failed || (o.games && games >= o.games) || (o.positions && positions >= o.positions)) return;
     // The last game of a position limit gives only the records still owed.
     if (o.positions) count = uint32_t(std::min<long long>(count, o.positions - positions));
