@@ -64,3 +64,6 @@ void sortMovesByScore(Move* moves, int* scores, int n);
 int legalMoves(Board& b, Move* out, const HistoryTable& history = clearedHistory());
 int isLegalMove(Board& b, Move m);
 int isCheckmate(Board& b);
+// How often the position on the board has stood there with the same side
+// to move in the game, this time included.
+int repetitionCount(const Board& b);

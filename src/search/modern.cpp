@@ -222,7 +222,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
     SearchStack* ss = at(ply);
     thread->pollInput();
-    ++nodes;
+    if (++nodes >= nodeLimit) thread->requestStop();
     ++quiesceNodes;
     ss->pvLength = 0;
     if (thread->stopRequested()) return 0;
@@ -310,7 +310,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     if (depth <= 0) return quiesce(alpha, beta, ply);
     SearchStack* ss = at(ply);
     thread->pollInput();
-    ++nodes;
+    if (++nodes >= nodeLimit) thread->requestStop();
     ss->pvLength = 0;
     if (thread->stopRequested()) return 0;
     if (ply > selectiveDepth) selectiveDepth = ply;

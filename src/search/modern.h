@@ -98,6 +98,9 @@ struct ModernSearch {
     uint64_t tableHits = 0;
     int selectiveDepth = 0;
     int rootDepth = 0;
+    // Past this many nodes the search requests its own stop (the data
+    // mode's limit); the engine's searches never reach it.
+    uint64_t nodeLimit = UINT64_MAX;
 
     // Bound to t, whose board it searches; fresh killers and counts.
     // History ages, it is not lost.
@@ -141,6 +144,11 @@ void modernPonder(SearchThread& t);
 // A fixed-depth search of t's board without clock, output or input (bench);
 // the nodes are those of both searches, the helpers' included.
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
+// s alone searches t's board deeper and deeper until it has searched about
+// `nodes` nodes (the first iteration always ends), without clock, output,
+// input or helpers: the same position, tables and limit give the same move.
+// The score is on the root's scale; nodes counts what was searched.
+FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes);
 // A helper's search of t's board (threads.cpp): deeper and deeper, starting
 // at a depth and with a root order of its own, until its stop request.
 void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex);

@@ -369,6 +369,40 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     return result;
 }
 
+FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes) {
+    s.reset(t);
+    s.nodeLimit = UINT64_MAX;
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
+    double unused = unlimitedMs;
+    int previous = 0;
+    for (int depth = 1; depth <= modernMaxDepth && root.count > 0; ++depth) {
+        s.rootDepth = depth;
+        const int score = searchWithWindow(s, root, previous, depth, unused);
+        if (t.stopRequested()) {
+            // As at the engine's root: a move that beat the best one before
+            // the stop is the better guess.
+            if (root.moves[0] != result.best) {
+                result.best = root.moves[0];
+                result.score = rootScale(root.scores[0]);
+            }
+            break;
+        }
+        previous = score;
+        result.best = root.moves[0];
+        result.score = rootScale(score);
+        if (std::abs(score) >= mateThreshold && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
+        // Only the first iteration runs unlimited, so that there is a move
+        // with a score however small the limit.
+        if (s.nodes >= nodes) break;
+        s.nodeLimit = nodes;
+    }
+    s.nodeLimit = UINT64_MAX;
+    result.nodes = s.nodes;
+    return result;
+}
+
 void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
     s.reset(t);
     RootMoves root;
