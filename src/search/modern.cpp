@@ -36,18 +36,50 @@ int reductionFor(int depth, int moveNumber) {
     return reductions.r[std::min(depth, modernMaxDepth)][std::min(moveNumber, 63)];
 }
 
+// The pruning margins, in centipawns, and the depths they hold to. Those
+// set with the first modern search were measured only as a whole (it beat
+// the classic search 10-2 in 12 games at 10+0.1); the others say what their
+// own self-play test gave when they came in.
 // Quiet moves tried at low depth before the rest are left out.
 constexpr int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2) + 2; }
+constexpr int lateMoveDepth = 7;
+// A static score this far above beta per ply of depth left returns at once.
+constexpr int reverseFutilityDepth = 6;
+constexpr int reverseFutilityMargin = 90;
+// A static score this far below alpha per ply tries only the captures.
+constexpr int razorDepth = 2;
+constexpr int razorMargin = 260;
+// Each step of the static score above beta reduces the null move a ply more (at most two).
+constexpr int nullReductionStep = 200;
+// ProbCut: +21 Elo ± 15 at 10+0.1, 1487 games, with this margin above beta.
+constexpr int probCutDepth = 5;
+constexpr int probCutMargin = 200;
+// A quiet move that cannot lift the static score to alpha by this much.
+constexpr int futilityDepth = 5;
+constexpr int futilityBase = 120;
+constexpr int futilityMargin = 100;
+// Losing captures are left out at this depth and below.
+constexpr int losingCaptureDepth = 4;
+// The singular extension: +77 Elo ± 32 at 10+0.1, 422 games, from this
+// depth with a margin of this much per ply.
+constexpr int singularDepth = 8;
+constexpr int singularMargin = 2;
+// A quiet move's history this large reduces it a ply less (or more):
+// with the continuation history, +30 Elo ± 18 at 10+0.1, 1041 games.
+constexpr int historyReductionStep = 8000;
+// The quiescence search leaves out a capture whose gain and this margin
+// cannot reach alpha.
+constexpr int deltaMargin = 150;
 
 // Mate scores in the table count from the node, not from the root.
 int scoreToTable(int score, int ply) {
-    if (score >= mateThreshold) return score + matePlyStep * ply;
-    if (score <= -mateThreshold) return score - matePlyStep * ply;
+    if (score >= mateBound) return score + matePlyStep * ply;
+    if (score <= -mateBound) return score - matePlyStep * ply;
     return score;
 }
 int scoreFromTable(int score, int ply) {
-    if (score >= mateThreshold) return score - matePlyStep * ply;
-    if (score <= -mateThreshold) return score + matePlyStep * ply;
+    if (score >= mateBound) return score - matePlyStep * ply;
+    if (score <= -mateBound) return score + matePlyStep * ply;
     return score;
 }
 
@@ -281,7 +313,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     for (Move m = picker.next(false); isMove(m) && best < beta; m = picker.next(false)) {
         // Out of check, a capture whose gain cannot lift the score to alpha
         // is left out; a losing one was never handed out.
-        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + 150 <= alpha)
+        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
             continue;
         if (!tryMove(m)) return 0;
     }
@@ -293,11 +325,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
         for (int i = 0; i < n && best < beta; ++i)
             if (!tryMove(checks[i])) return 0;
     }
-    if (inCheck && legal == 0) {
-        // Mated, unless in bughouse a piece from the partner could block.
-        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
-        return awaitingPieceScore;
-    }
+    if (inCheck && legal == 0) return matedOrAwaitingScore(b, matedAt(ply));
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     table().write(b, 0, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);
     return best;
@@ -352,11 +380,12 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     if (!pvNode && !inCheck && !isMove(excludedMove)) {
         // Far above beta with little depth left: a reply that changes this
         // much is a tactic the quiescence search at the leaves still sees.
-        if (depth <= 6 && std::abs(beta) < mateThreshold && staticScore - 90 * (depth - improving) >= beta)
+        if (depth <= reverseFutilityDepth && std::abs(beta) < mateBound &&
+            staticScore - reverseFutilityMargin * (depth - improving) >= beta)
             return staticScore;
         // Far below alpha: only captures could save it, and they are what
         // the quiescence search tries.
-        if (depth <= 2 && staticScore + 260 * depth < alpha) {
+        if (depth <= razorDepth && staticScore + razorMargin * depth < alpha) {
             const int score = quiesce(alpha, alpha + 1, ply);
             if (score <= alpha) return score;
         }
@@ -364,21 +393,21 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // pieces in hand zugzwang hardly exists; a king the other side can
         // drop next to is the danger, so the opponent's checks are left to
         // the reduced search, which still sees them.
-        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateThreshold) {
-            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / 200, 2);
+        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
+            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
             ss->played = noMove;
             b.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, false);
             b.unmakeNullMove();
             if (thread->stopRequested()) return 0;
-            if (score >= beta) return score >= mateThreshold ? beta : score;
+            if (score >= beta) return score >= mateBound ? beta : score;
         }
     }
 
     // ProbCut: a good capture whose shallow search holds well above beta
     // tells that the full search would too.
-    const int probBeta = beta + 200;
-    if (!pvNode && !inCheck && !isMove(excludedMove) && depth >= 5 && std::abs(beta) < mateThreshold &&
+    const int probBeta = beta + probCutMargin;
+    if (!pvNode && !inCheck && !isMove(excludedMove) && depth >= probCutDepth && std::abs(beta) < mateBound &&
         !(found && hit.depth >= depth - 3 && hit.bound != noBound && hit.bound != lowerBound && hashScore < probBeta)) {
         ModernPicker captures(*this, ply, hashMove, false, true);
         const Color side = b.sideToMove;
@@ -409,10 +438,10 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     // score, the hash move is the only one and is searched a ply deeper;
     // when another also holds beta, the node cuts without a full search.
     int singularExtension = 0;
-    if (!root && depth >= 8 && isMove(hashMove) && !isMove(excludedMove) && hit.depth >= depth - 3 &&
-        (hit.bound == lowerBound || hit.bound == exactScore) && std::abs(hashScore) < mateThreshold &&
+    if (!root && depth >= singularDepth && isMove(hashMove) && !isMove(excludedMove) && hit.depth >= depth - 3 &&
+        (hit.bound == lowerBound || hit.bound == exactScore) && std::abs(hashScore) < mateBound &&
         ply < 2 * rootDepth) {
-        const int singularBeta = hashScore - 2 * depth;
+        const int singularBeta = hashScore - singularMargin * depth;
         ss->excluded = hashMove;
         const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode, false);
         ss->excluded = noMove;
@@ -451,20 +480,20 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
 
         // Late quiet moves at low depth: after the first few, the rest are
         // left out unless they check, since a check by a drop can mate.
-        if (!root && best > -mateThreshold && !inCheck && !givesCheck) {
-            if (quiet && depth <= 7 && legal > lateMoveLimit(depth, improving)) {
+        if (!root && best > -mateBound && !inCheck && !givesCheck) {
+            if (quiet && depth <= lateMoveDepth && legal > lateMoveLimit(depth, improving)) {
                 b.unmakeMove();
                 skipQuiets = true;
                 continue;
             }
             // Futility: a quiet move that cannot lift the static score to alpha.
-            if (quiet && depth <= 5 && staticScore + 120 + 100 * depth <= alpha) {
+            if (quiet && depth <= futilityDepth && staticScore + futilityBase + futilityMargin * depth <= alpha) {
                 b.unmakeMove();
                 skipQuiets = true;
                 continue;
             }
             // A capture that loses material at low depth is no defence here.
-            if (losingCapture && depth <= 4) {
+            if (losingCapture && depth <= losingCaptureDepth) {
                 b.unmakeMove();
                 continue;
             }
@@ -493,7 +522,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 if (improving) r -= 1;
                 if (givesCheck || inCheck) r -= 1;
                 if (m == ss->killers[0] || m == ss->killers[1]) r -= 1;
-                r -= quietHistory / 8000;
+                r -= quietHistory / historyReductionStep;
                 r = std::clamp(r, 0, newDepth - 1);
             }
             score = -search(-alpha - 1, -alpha, newDepth - r, ply + 1, true, true);
@@ -526,15 +555,13 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     if (legal == 0) {
         // Without the excluded move nothing is left: the move is singular.
         if (isMove(excludedMove)) return alpha;
-        // Mated, unless in bughouse a piece from the partner could block.
-        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
-        return awaitingPieceScore;
+        return matedOrAwaitingScore(b, matedAt(ply));
     }
     if (isMove(excludedMove)) return best;
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     // A quiet best move (or none) says how far the static score was off, as
     // far as the bound tells.
-    if (!inCheck && (!isMove(bestMove) || isQuiet(b, bestMove)) && std::abs(best) < mateThreshold &&
+    if (!inCheck && (!isMove(bestMove) || isQuiet(b, bestMove)) && std::abs(best) < mateBound &&
         !(bound == lowerBound && best <= staticScore) && !(bound == upperBound && best >= staticScore))
         updateCorrection(rawStatic, best, depth);
     table().write(b, depth, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);

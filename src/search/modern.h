@@ -23,17 +23,6 @@ static_assert(maxGamePly + modernMaxPly < historySize, "the search's plies must 
 // The deepest iteration.
 constexpr int modernMaxDepth = 64;
 
-// Scores: mate in p plies from the root is mateValue - 10 p, the scale the
-// root, the thinking output and the sitting logic read.
-constexpr int mateValue = 30000;
-constexpr int matePlyStep = 10;
-constexpr int mateThreshold = 20000;
-constexpr int infiniteScore = 32000;
-constexpr int drawScore = 0;
-
-constexpr int matedAt(int ply) { return -mateValue + matePlyStep * ply; }
-constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
-
 // One side's quiet-move history: [piece, + 7 for a drop][to].
 using QuietTable = int16_t[14][64];
 constexpr int historyIndex(Move m) { return movedPiece(m) + (isDrop(m) ? 7 : 0); }

@@ -71,12 +71,12 @@ double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
 // The root speaks the classic scale, where a mate in N moves is 30000 - 10 N
 // (a bughouse mate's hand bonus aside); the tree counts plies.
 int rootScale(int s) {
-    if (s >= mateThreshold) {
-        const int p = (mateValue - s) / matePlyStep;
+    if (s >= mateBound) {
+        const int p = (mateScore - s) / matePlyStep;
         return s + matePlyStep * (p - (p + 1) / 2);
     }
-    if (s <= -mateThreshold) {
-        const int p = (mateValue + s) / matePlyStep;
+    if (s <= -mateBound) {
+        const int p = (mateScore + s) / matePlyStep;
         return s - matePlyStep * (p - (p + 1) / 2);
     }
     return s;
@@ -89,7 +89,7 @@ void publishCounts(SearchThread& t, const ModernSearch& s) {
     t.counters.selectiveDepth = s.selectiveDepth;
 }
 
-int matePlies(int score) { return (mateValue - std::abs(score) + matePlyStep - 1) / matePlyStep; }
+int matePlies(int score) { return (mateScore - std::abs(score) + matePlyStep - 1) / matePlyStep; }
 
 // The root's moves with their scores from the last iteration.
 struct RootMoves {
@@ -170,7 +170,7 @@ int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int d
 int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, double& softMs) {
     int delta = 25;
     int alpha = -infiniteScore, beta = infiniteScore;
-    if (depth >= 4 && std::abs(previous) < mateThreshold) {
+    if (depth >= 4 && std::abs(previous) < mateBound) {
         alpha = previous - delta;
         beta = previous + delta;
     }
@@ -207,7 +207,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     state.lineIteration = 0;
     t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
-    score = -fullWindow;
+    score = -infiniteScore;
     t.board.setInCheckAt(0);
     s.reset(t);
 
@@ -283,7 +283,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
-        if (std::abs(score) >= mateThreshold && !gameControl.analyzeMode &&
+        if (std::abs(score) >= mateBound && !gameControl.analyzeMode &&
             (!partnership.engineSitting || searchControl.pondering)) {
             const int plies = matePlies(score);
             if (depth >= plies + std::min(plies, 6)) break;
@@ -354,7 +354,7 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     s.reset(t);
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
-    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
     double unused = unlimitedMs;
     int previous = 0;
     startHelpers(t.board);
@@ -374,7 +374,7 @@ FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t 
     s.nodeLimit = UINT64_MAX;
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
-    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
     double unused = unlimitedMs;
     int previous = 0;
     for (int depth = 1; depth <= modernMaxDepth && root.count > 0; ++depth) {
@@ -392,7 +392,7 @@ FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t 
         previous = score;
         result.best = root.moves[0];
         result.score = rootScale(score);
-        if (std::abs(score) >= mateThreshold && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
+        if (std::abs(score) >= mateBound && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
         // Only the first iteration runs unlimited, so that there is a move
         // with a score however small the limit.
         if (s.nodes >= nodes) break;

@@ -84,7 +84,7 @@ void encodeEntry(const TableEntry& e, uint8_t* p) {
     putBytes(p + 2, uint16_t(e.score), 2);
     putBytes(p + 4, e.keyMiddle, 4);
     putBytes(p + 8, e.keyHigh, 2);
-    putBytes(p + 10, e.unused, 2);
+    putBytes(p + 10, e.staticEval, 2);
     putBytes(p + 12, e.move, 4);
 }
 
@@ -94,7 +94,7 @@ void decodeEntry(const uint8_t* p, TableEntry& e) {
     e.score = int16_t(uint16_t(getBytes(p + 2, 2)));
     e.keyMiddle = getBytes(p + 4, 4);
     e.keyHigh = uint16_t(getBytes(p + 8, 2));
-    e.unused = uint16_t(getBytes(p + 10, 2));
+    e.staticEval = uint16_t(getBytes(p + 10, 2));
     e.move = getBytes(p + 12, 4);
 }
 

@@ -232,8 +232,8 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             searchDepthLimit = 0;
             searchControl.stopSearch = 0;
             EXPECT_TRUE(isLegalMove(gameBoard, move)) << stopAtNodes;
-            EXPECT_GT(score, -mateThreshold) << stopAtNodes;
-            EXPECT_LT(score, mateThreshold) << stopAtNodes;
+            EXPECT_GT(score, -mateBound) << stopAtNodes;
+            EXPECT_LT(score, mateBound) << stopAtNodes;
         }
     }
 }
@@ -261,7 +261,7 @@ TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
             r = modernSearchToNodes(*thread, *search, nodes);
         }
         EXPECT_TRUE(isLegalMove(gameBoard, runs[0].best));
-        EXPECT_GT(runs[0].score, -fullWindow);
+        EXPECT_GT(runs[0].score, -infiniteScore);
         // Past the first iteration: a node or two on the way out of the tree.
         if (nodes > 1000) {
             EXPECT_GE(runs[0].nodes, nodes);
