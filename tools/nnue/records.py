@@ -63,29 +63,36 @@ def map_file(path):
 
 
 def load_records(paths, max_score=None, min_ply=0, limit=None, report=print):
-    """The records of every file that pass the filters, in one array; report(line) tells what was read."""
-    parts, total, dropped = [], 0, 0
+    """The records of every file that pass the filters, in one array; report(line) tells what was read.
+    The files are read twice (filter, then copy) so that memory holds the kept records only once."""
     files = data_files(paths)
+    kept, total = [], 0
     for path in files:
         records = map_file(path)
         if os.path.getsize(path) % RECORD_BYTES:
             report(f"{path}: ends in a partial record (size not a multiple of {RECORD_BYTES}), left out")
         total += len(records)
-        keep = np.concatenate([plausible(records[i:i + CHUNK]) for i in range(0, len(records), CHUNK)])
+        keep = np.zeros(0, dtype=bool)
+        if len(records):
+            keep = np.concatenate([plausible(records[i:i + CHUNK]) for i in range(0, len(records), CHUNK)])
         if max_score is not None:
             keep &= np.abs(records["score"].astype(np.int32)) <= max_score
         if min_ply:
             keep &= records["ply"] >= min_ply
-        dropped += int((~keep).sum())
-        parts.append(np.asarray(records[keep]))
-        if limit and sum(len(p) for p in parts) >= limit:
+        kept.append(np.nonzero(keep)[0][:limit - sum(len(k) for k in kept) if limit else None])
+        if limit and sum(len(k) for k in kept) >= limit:
             break
-    data = np.concatenate(parts)[:limit]
     if total == 0:
         raise DataError(f"{', '.join(paths)}: no whole {RECORD_BYTES}-byte record in the data")
+    data = np.empty(sum(len(k) for k in kept), dtype=RECORD)
+    at = 0
+    for path, index in zip(files, kept):
+        data[at:at + len(index)] = map_file(path)[index]
+        at += len(index)
     if len(data) == 0:
         raise DataError(f"none of the {total} positions passed the filters")
-    report(f"data: {len(files)} file(s), {total} positions, {dropped} left out by the filters, {len(data)} kept")
+    report(f"data: {len(kept)} file(s) read, {total} positions, {total - len(data)} left out by the filters, "
+           f"{len(data)} kept")
     return data
 
 

@@ -8,6 +8,7 @@ import tempfile
 
 import numpy as np
 
+import export
 import features
 import records
 import synthetic
@@ -61,6 +62,12 @@ def check_start_position():
     check(len(white) == 32 + 1 + 8 and len(black) == 32 + 1 + 8, "start: feature count")
     us, them = (set(f) - {features.PADDING} for f in features.us_them(decoded)[0])
     check(us == black and them == white, "start: [side to move, other side]")
+    check(export.fen(decoded, 0) == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Qppppppppp] b KQkq - 0 7", "start: FEN")
+    board = dict(START)
+    board[1 * 8 + 3] = board.pop(1 * 8 + 1)   # b2-b4, Black to move: en passant on b3
+    rec = synthetic.record_of(board, np.zeros((2, 5), dtype=np.uint8), set(), 1, 0, 0, 1, castling=6, ep_square=10)
+    check(export.fen(records.decode(np.array([rec])), 0) ==
+          "rnbqkbnr/pppppppp/8/8/1P6/8/P1PPPPPP/RNBQKBNR[] b Kq b3 0 1", "FEN with en passant")
 
 
 def check_against_plain_reading(count=3000):
@@ -99,3 +106,99 @@ def run_decoder_checks():
     check_start_position()
     check_against_plain_reading()
     check_bad_input()
+
+
+def record_of_fen(text):
+    """A training record of a FEN as export.fen() writes it, read back independently of the writer."""
+    board_text, side, castling, ep = text.split()[:4]
+    board_part, hand_part = board_text.rstrip("]").split("[")
+    board, promoted = {}, set()
+    for row, rank_text in enumerate(board_part.split("/")):
+        file = 0
+        for c in rank_text:
+            if c.isdigit():
+                file += int(c)
+            elif c == "~":
+                promoted.add((file - 1) * 8 + 7 - row)
+            else:
+                board[file * 8 + 7 - row] = (export.LETTERS.index(c.upper()), int(c.islower()))
+                file += 1
+    hands = np.zeros((2, 5), dtype=np.uint8)
+    for c in hand_part:
+        hands[int(c.islower()), export.LETTERS.index(c.upper()) - 1] += 1
+    rights = sum(1 << bit for bit, letter in ((1, "K"), (0, "Q"), (3, "k"), (2, "q")) if letter in castling)
+    ep_square = records.NO_EP_SQUARE if ep == "-" else (ord(ep[0]) - ord("a")) * 8 + int(ep[1]) - 1
+    return synthetic.record_of(board, hands, promoted, "wb".index(side), 0, 0, 0, rights, ep_square)
+
+
+def check_net(net_path, ref_path):
+    """Every reference score recomputed from the net file and the FEN alone; returns the count."""
+    q = export.read_net(net_path)
+    lines = [line for line in open(ref_path) if not line.startswith("#")]
+    fens = [line.split(" | ")[0] for line in lines]
+    expected = np.array([int(line.split(" | ")[1]) for line in lines])
+    recs = np.array([record_of_fen(f) for f in fens])
+    scores = export.quantised_scores(q, features.us_them(records.decode(recs)))
+    wrong = np.nonzero(scores != expected)[0]
+    check(len(wrong) == 0, f"{len(wrong)} reference scores differ, the first: {fens[wrong[0]]}" if len(wrong) else "")
+    check(len(set(expected)) > len(expected) // 4, "reference scores: too few distinct values to test anything")
+    return len(lines)
+
+
+def check_negative_rounding():
+    """The final division rounds toward zero: an output sum of -8127 scores -599 (-599.93), not -600."""
+    q = {name: np.zeros(shape, dtype=dtype) for name, dtype, shape in export.ARRAYS}
+    q["output_bias"][0] = -8127
+    check(export.quantised_scores(q, np.full((1, 2, features.MAX_ACTIVE), features.PADDING))[0] == -599, "-8127 -> -599")
+    q["output_bias"][0] = -8128 * 3 - 1
+    check(export.quantised_scores(q, np.full((1, 2, features.MAX_ACTIVE), features.PADDING))[0] == -1800, "-24385 -> -1800")
+
+
+def check_file_refusals(net_path):
+    data = bytearray(open(net_path, "rb").read())
+    data[5000] ^= 1
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "bad.nnue")
+        open(path, "wb").write(bytes(data))
+        try:
+            export.read_net(path)
+            check(False, "a changed byte passed the checksum")
+        except records.DataError as e:
+            check("checksum" in str(e), f"changed byte: said {e}")
+
+
+def check_engine_refusals(engine):
+    good = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
+    checked = "4k3/8/8/8/8/8/8/4R1K1[p] w - - 0 1"   # Black, not to move, in check
+    refused = export.engine_refusals(engine, [good, checked, good])
+    check([f for f, _ in refused] == [checked], f"the engine's refusals read as {refused}")
+
+
+def run(args):
+    import train
+    run_decoder_checks()
+    check_negative_rounding()
+    print("decoder: known records, plain reading of the layout, bad input: ok")
+    if args.engine:
+        check_engine_refusals(args.engine)
+        print(f"engine {args.engine}: refuses the illegal FEN only: ok")
+    else:
+        print("no engine built (build/korvalein): the FENs go unchecked")
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "synthetic.kvd")
+        synthetic.random_records(40000, seed=11).tofile(data)
+        out = os.path.join(tmp, "net.nnue")
+        argv = ["--data", data, "--out", out, "--epochs", "3", "--batch", "4096", "--val-fraction", "0.1",
+                "--threads", str(args.threads), "--lr", "3e-3"]
+        train.run(train.options(argv + (["--engine", args.engine] if args.engine else [])))
+        check(os.path.getsize(out) == export.FILE_BYTES, "net file size")
+        count = check_net(out, os.path.splitext(out)[0] + ".ref")
+        check_file_refusals(out)
+        gap = next(line for line in open(os.path.splitext(out)[0] + ".ref") if "mean |difference|" in line)
+        mean_gap = float(gap.split("mean |difference| ")[1].split()[0])
+        check(mean_gap < 30, f"float and quantised nets differ by {mean_gap} cp on average")
+        # A second run resumed from the checkpoint trains on from epoch 3.
+        train.run(train.options(argv[:5] + ["4", "--resume", os.path.splitext(out)[0] + ".pt"] + argv[6:]))
+        print(f"net: {count} reference scores recomputed from the file, checksum, quantisation gap "
+              f"{mean_gap} cp: ok")
+    print("self-test passed")

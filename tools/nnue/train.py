@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy as np  # noqa: E402
 import torch  # noqa: E402
 
+import export  # noqa: E402
 import features  # noqa: E402
 import model  # noqa: E402
 import records  # noqa: E402
@@ -25,6 +26,7 @@ import records  # noqa: E402
 # Consecutive records come from one game; the validation split takes whole
 # blocks so that it does not share games with the training positions.
 SPLIT_BLOCK = 1024
+DEFAULT_ENGINE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build/korvalein"))
 
 
 def options(argv):
@@ -50,13 +52,17 @@ def options(argv):
     p.add_argument("--resume", help="a checkpoint to continue: net, optimiser and epoch")
     p.add_argument("--init-from", help="a checkpoint whose net to start from, with a fresh optimiser and schedule")
     p.add_argument("--reference-positions", type=int, default=200)
-    p.add_argument("--engine", help="a built korvalein that must accept every FEN of the reference file")
+    p.add_argument("--engine", default=DEFAULT_ENGINE if os.path.isfile(DEFAULT_ENGINE) else None,
+                   help="a built korvalein that must read every FEN of the reference file (default: build/korvalein)")
     p.add_argument("--self-test", action="store_true", help="run the trainer's own checks and stop")
     args = p.parse_args(argv)
     if not args.self_test and not args.data:
         p.error("--data is needed")
     if not 0 <= args.blend <= 1 or args.scale <= 0 or args.batch <= 0 or args.epochs < 0:
         p.error("--blend is 0..1; --scale, --batch positive; --epochs not negative")
+    for path in (args.resume, args.init_from):
+        if path and not os.path.isfile(path):
+            p.error(f"{path}: no such checkpoint")
     args.checkpoint = args.checkpoint or os.path.splitext(args.out)[0] + ".pt"
     return args
 
@@ -91,10 +97,10 @@ def batches(data, order, size):
             yield batch
 
 
-def validation_loss(net, data, args):
+def validation_loss(net, data, val_index, args):
     total, count = 0.0, 0
     with torch.no_grad():
-        for bags, score, result in batches(data, np.arange(len(data)), args.batch):
+        for bags, score, result in batches(data, val_index, args.batch):
             out = net(bags)
             total += model.loss_function(out, score, result, args.scale, args.blend, args.power).item() * len(score)
             count += len(score)
@@ -111,8 +117,6 @@ def load_state(net, optimizer, args):
     path = args.resume or args.init_from
     if not path:
         return 0
-    if not os.path.isfile(path):
-        raise records.DataError(f"{path}: no such checkpoint")
     state = torch.load(path)
     net.load_state_dict(state["net"])
     if args.resume:
@@ -123,16 +127,17 @@ def load_state(net, optimizer, args):
     return 0
 
 
-def train(net, train_data, val_data, args):
+def train(net, data, train_index, val_index, args):
+    """Fit net to data[train_index], reporting the loss on data[val_index] after each epoch."""
     optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
     first = load_state(net, optimizer, args)
-    steps_per_epoch = (len(train_data) + args.batch - 1) // args.batch
+    steps_per_epoch = (len(train_index) + args.batch - 1) // args.batch
     rng = np.random.default_rng(args.seed + first)
     for epoch in range(first, args.epochs):
         started = last_report = time.time()
         done, total_loss = 0, 0.0
-        order = rng.permutation(len(train_data))
-        for step, (bags, score, result) in enumerate(batches(train_data, order, args.batch)):
+        order = train_index[rng.permutation(len(train_index))]
+        for step, (bags, score, result) in enumerate(batches(data, order, args.batch)):
             for group in optimizer.param_groups:
                 group["lr"] = learning_rate(args, (epoch + step / steps_per_epoch) / args.epochs)
             loss = model.loss_function(net(bags), score, result, args.scale, args.blend, args.power)
@@ -144,10 +149,10 @@ def train(net, train_data, val_data, args):
             total_loss += loss.item() * len(score)
             if time.time() - last_report > 30:
                 last_report = time.time()
-                print(f"  epoch {epoch + 1} {100 * done / len(train_data):.0f}%  loss {total_loss / done:.6f}  "
+                print(f"  epoch {epoch + 1} {100 * done / len(train_index):.0f}%  loss {total_loss / done:.6f}  "
                       f"{done / (last_report - started):.0f} positions/s", flush=True)
         seconds = time.time() - started
-        val = validation_loss(net, val_data, args)
+        val = validation_loss(net, data, val_index, args)
         print(f"epoch {epoch + 1}/{args.epochs}  train {total_loss / done:.6f}  validation {val:.6f}  "
               f"lr {optimizer.param_groups[0]['lr']:.2e}  {done / seconds:.0f} positions/s  {seconds:.0f} s", flush=True)
         torch.save({"net": net.state_dict(), "optimizer": optimizer.state_dict(), "epoch": epoch + 1,
@@ -160,18 +165,16 @@ def run(args):
     torch.manual_seed(args.seed)
     data = records.load_records(args.data, max_score=args.max_score, min_ply=args.min_ply, limit=args.limit)
     train_index, val_index = split(len(data), args.val_fraction, args.seed)
-    val_data = data[val_index[:args.val_max]]
-    train_data = data[train_index]
-    del data
-    if len(val_data) == 0 or len(train_data) == 0:
-        raise records.DataError(f"{len(train_index) + len(val_index)} positions are too few to split")
-    print(f"training on {len(train_data)} positions, validating on {len(val_data)}; {args.threads} threads")
+    val_index = val_index[:args.val_max]
+    if len(val_index) == 0 or len(train_index) == 0:
+        raise records.DataError(f"{len(data)} positions are too few to split")
+    print(f"training on {len(train_index)} positions, validating on {len(val_index)}; {args.threads} threads")
     net = model.Net()
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-    train(net, train_data, val_data, args)
-    megabytes = (len(train_data) + len(val_data)) * records.RECORD_BYTES / 1e6
-    print(f"done in {(time.time() - began) / 60:.1f} min: {len(train_data) + len(val_data)} positions "
-          f"({megabytes:.0f} MB), net {args.out}")
+    train(net, data, train_index, val_index, args)
+    export.export(net, data[val_index], args.out, args.reference_positions, args.engine)
+    print(f"done in {(time.time() - began) / 60:.1f} min: {len(data)} positions "
+          f"({len(data) * records.RECORD_BYTES / 1e6:.0f} MB)")
 
 
 def main(argv):
@@ -179,7 +182,7 @@ def main(argv):
     try:
         if args.self_test:
             import selftest
-            selftest.run_decoder_checks()
+            selftest.run(args)
         else:
             run(args)
     except records.DataError as e:
