@@ -115,10 +115,19 @@ def quantised_scores(q, us_them, chunk=1000):
     return np.concatenate(out).astype(np.int64)
 
 
-def float_scores(net, us_them):
+def float_scores(net, us_them, quantised):
+    """The float net's centipawns, with or without the engine's rounding in its forward pass."""
+    was, net.quantised = net.quantised, quantised
     with torch.no_grad():
-        return np.concatenate([centipawns(net(Bags(us_them[i:i + 16384]))).double().numpy()
-                               for i in range(0, len(us_them), 16384)])
+        out = np.concatenate([centipawns(net(Bags(us_them[i:i + 16384]))).double().numpy()
+                              for i in range(0, len(us_them), 16384)])
+    net.quantised = was
+    return out
+
+
+def gap_summary(name, floating, quantised):
+    gap = np.abs(floating - quantised)
+    return f"{name}: mean |difference| {gap.mean():.2f} cp, largest {gap.max():.0f} cp"
 
 
 LETTERS = " PRNBQK"
@@ -178,11 +187,10 @@ def export(net, val_data, out, count, engine=None, report=print):
     decoded = records.decode(sample)
     us_them = features.us_them(decoded)
     quantised = quantised_scores(q, us_them)
-    floating = float_scores(net, us_them)
-    gap = np.abs(floating - quantised)
     peak = np.abs(accumulators(q, us_them[:2000])).max()
-    summary = [f"float against quantised over {len(sample)} validation positions: mean |difference| "
-               f"{gap.mean():.2f} cp, largest {gap.max():.0f} cp; mean |score| {np.abs(quantised).mean():.0f} cp",
+    summary = [f"over {len(sample)} validation positions, mean |score| {np.abs(quantised).mean():.0f} cp; the integer net",
+               gap_summary("  against the float net", float_scores(net, us_them, False), quantised),
+               gap_summary("  against the float net rounding as the engine", float_scores(net, us_them, True), quantised),
                f"largest first-layer sum seen: {peak} (int16 holds 32767)"]
     fens = [fen(decoded, i) for i in range(min(count, len(sample)))]
     chosen = list(range(len(fens)))

@@ -13,7 +13,7 @@ import torch
 import torch.nn.functional as F
 
 from features import PADDING
-from layout import (ACCUMULATOR_WIDTH, BOARD_FEATURES, FEATURE_WEIGHT_LIMIT, FEATURES_PER_BUCKET, HIDDEN1, HIDDEN2,
+from layout import (ACCUMULATOR_WIDTH, ACTIVATION_MAX, WEIGHT_SCALE, BOARD_FEATURES, FEATURE_WEIGHT_LIMIT, FEATURES_PER_BUCKET, HIDDEN1, HIDDEN2,
                     HIDDEN_WEIGHT_LIMIT, INPUT_FEATURES, KING_BUCKETS, OUTPUT_SCALE)
 
 
@@ -32,21 +32,28 @@ class Net(torch.nn.Module):
         self.hidden2 = torch.nn.Linear(HIDDEN1, HIDDEN2)
         self.output = torch.nn.Linear(HIDDEN2, 1)
 
+    # When set, the forward pass rounds weights and activations as the engine's integers do
+    # (the gradient passing the rounding unchanged), so the net learns to live with them.
+    quantised = False
+
     def feature_weights(self):
         """(INPUT_FEATURES + 1, width): the real rows with the virtual ones added, and a zero padding row."""
         board = self.ft_weight[:BOARD_FEATURES].view(KING_BUCKETS, FEATURES_PER_BUCKET, -1) + self.ft_factor
         padding = self.ft_weight.new_zeros(1, ACCUMULATOR_WIDTH)
-        return torch.cat([board.reshape(BOARD_FEATURES, -1), self.ft_weight[BOARD_FEATURES:], padding])
+        rows = torch.cat([board.reshape(BOARD_FEATURES, -1), self.ft_weight[BOARD_FEATURES:], padding])
+        return on_grid(rows, ACTIVATION_MAX, torch.round) if self.quantised else rows
 
     def forward(self, batch):
         """The output for each of B positions (its value times OUTPUT_SCALE is centipawns), from the
         2B bags of a Bags: the side to move's features for each position, then the other side's."""
-        both = FeatureSum.apply(self.feature_weights(), batch) + self.ft_bias
-        accumulators = torch.clamp(both, 0.0, 1.0)
+        bias = on_grid(self.ft_bias, ACTIVATION_MAX, torch.round) if self.quantised else self.ft_bias
+        accumulators = torch.clamp(FeatureSum.apply(self.feature_weights(), batch) + bias, 0.0, 1.0)
         x = torch.cat(accumulators.split(len(batch.offsets) // 2), dim=1)
-        x = torch.clamp(linear(x, self.hidden1), 0.0, 1.0)
-        x = torch.clamp(linear(x, self.hidden2), 0.0, 1.0)
-        return linear(x, self.output).squeeze(1)
+        for layer in (self.hidden1, self.hidden2):
+            x = linear(x, layer, self.quantised)
+            # The engine's shift floors each sum onto the activations' grid.
+            x = torch.clamp(on_grid(x, ACTIVATION_MAX, torch.floor) if self.quantised else x, 0.0, 1.0)
+        return linear(x, self.output, self.quantised).squeeze(1)
 
     @torch.no_grad()
     def clamp_to_quantisation(self):
@@ -59,10 +66,19 @@ class Net(torch.nn.Module):
         self.ft_bias.clamp_(-FEATURE_WEIGHT_LIMIT, FEATURE_WEIGHT_LIMIT)
 
 
-def linear(x, layer):
+def on_grid(x, steps, rounding):
+    """x rounded to a multiple of 1 / steps in the forward pass, unchanged for the gradient."""
+    return x + (rounding(x * steps) / steps - x).detach()
+
+
+def linear(x, layer, quantised=False):
     """layer(x) as a width-1 convolution: Debian's torch does matrix products with the generic
     BLAS but convolutions with oneDNN, several times faster on these shapes."""
-    return F.conv1d(x.unsqueeze(2), layer.weight.unsqueeze(2), layer.bias).squeeze(2)
+    weight, bias = layer.weight, layer.bias
+    if quantised:
+        weight = on_grid(weight, WEIGHT_SCALE, torch.round)
+        bias = on_grid(bias, ACTIVATION_MAX * WEIGHT_SCALE, torch.round)
+    return F.conv1d(x.unsqueeze(2), weight.unsqueeze(2), bias).squeeze(2)
 
 
 class Bags:

@@ -194,9 +194,11 @@ def run(args):
         check(os.path.getsize(out) == export.FILE_BYTES, "net file size")
         count = check_net(out, os.path.splitext(out)[0] + ".ref")
         check_file_refusals(out)
-        gap = next(line for line in open(os.path.splitext(out)[0] + ".ref") if "mean |difference|" in line)
+        # Trained through the engine's rounding, the float net must give the integer net's scores
+        # but for float32's own rounding: a misplaced array or scale would be hundreds of centipawns off.
+        gap = next(line for line in open(os.path.splitext(out)[0] + ".ref") if "rounding as the engine" in line)
         mean_gap = float(gap.split("mean |difference| ")[1].split()[0])
-        check(mean_gap < 30, f"float and quantised nets differ by {mean_gap} cp on average")
+        check(mean_gap < 2, f"the integer net and the float net with its rounding differ by {mean_gap} cp on average")
         # A second run resumed from the checkpoint trains on from epoch 3.
         train.run(train.options(argv[:5] + ["4", "--resume", os.path.splitext(out)[0] + ".pt"] + argv[6:]))
         print(f"net: {count} reference scores recomputed from the file, checksum, quantisation gap "

@@ -39,6 +39,8 @@ def options(argv):
     p.add_argument("--lr-final", type=float, default=0.05, help="the last epoch's rate, as a fraction of --lr (cosine)")
     p.add_argument("--scale", type=float, default=400.0, help="K: centipawns per unit of the sigmoid's argument")
     p.add_argument("--blend", type=float, default=0.75, help="lambda: the search score's share of the target")
+    p.add_argument("--quantised-epochs", type=int, default=2,
+                   help="the last epochs train through the engine's rounding of weights and activations")
     p.add_argument("--power", type=float, default=2.0, help="the loss's exponent (2 is the squared error)")
     p.add_argument("--max-score", type=int, default=3000, help="leave out positions scored beyond this (mates)")
     p.add_argument("--min-ply", type=int, default=0, help="leave out positions from the first plies of games")
@@ -134,6 +136,7 @@ def train(net, data, train_index, val_index, args):
     steps_per_epoch = (len(train_index) + args.batch - 1) // args.batch
     rng = np.random.default_rng(args.seed + first)
     for epoch in range(first, args.epochs):
+        net.quantised = epoch >= args.epochs - args.quantised_epochs
         started = last_report = time.time()
         done, total_loss = 0, 0.0
         order = train_index[rng.permutation(len(train_index))]
@@ -154,7 +157,7 @@ def train(net, data, train_index, val_index, args):
         seconds = time.time() - started
         val = validation_loss(net, data, val_index, args)
         print(f"epoch {epoch + 1}/{args.epochs}  train {total_loss / done:.6f}  validation {val:.6f}  "
-              f"lr {optimizer.param_groups[0]['lr']:.2e}  {done / seconds:.0f} positions/s  {seconds:.0f} s", flush=True)
+              f"{'quantised  ' if net.quantised else ''}lr {optimizer.param_groups[0]['lr']:.2e}  {done / seconds:.0f} positions/s  {seconds:.0f} s", flush=True)
         torch.save({"net": net.state_dict(), "optimizer": optimizer.state_dict(), "epoch": epoch + 1,
                     "validation": val, "options": vars(args)}, args.checkpoint)
 
@@ -172,6 +175,7 @@ def run(args):
     net = model.Net()
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     train(net, data, train_index, val_index, args)
+    net.quantised = args.quantised_epochs > 0
     export.export(net, data[val_index], args.out, args.reference_positions, args.engine)
     print(f"done in {(time.time() - began) / 60:.1f} min: {len(data)} positions "
           f"({len(data) * records.RECORD_BYTES / 1e6:.0f} MB)")
