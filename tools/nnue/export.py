@@ -100,11 +100,13 @@ def accumulators(q, us_them):
     return q["ft_bias"].astype(np.int64) + rows[us_them].sum(axis=2)
 
 
-def quantised_scores(q, us_them, chunk=1000):
-    """The engine's integer evaluation, for the side to move, of each position's (2, MAX_ACTIVE) features."""
-    out = []
+def integer_forward(q, us_them, chunk=250):
+    """The engine's integer evaluation, for the side to move, of each position's (2, MAX_ACTIVE)
+    features, and the largest first-layer sum met on the way (the engine keeps them in int16)."""
+    out, largest = [], 0
     for start in range(0, len(us_them), chunk):
         acc = accumulators(q, us_them[start:start + chunk])
+        largest = max(largest, int(np.abs(acc).max()))
         x = np.clip(acc, 0, ACTIVATION_MAX).reshape(len(acc), -1)
         for layer in ("hidden1", "hidden2"):
             total = x @ q[layer + "_weight"].astype(np.int64).T + q[layer + "_bias"].astype(np.int64)
@@ -112,7 +114,11 @@ def quantised_scores(q, us_them, chunk=1000):
         total = x @ q["output_weight"].astype(np.int64) + int(q["output_bias"][0])
         # Rounded toward zero, as C++ divides; Python's // would floor the negative ones.
         out.append(np.sign(total) * (np.abs(total) * OUTPUT_SCALE // OUTPUT_DIVISOR))
-    return np.concatenate(out).astype(np.int64)
+    return np.concatenate(out).astype(np.int64), largest
+
+
+def quantised_scores(q, us_them):
+    return integer_forward(q, us_them)[0]
 
 
 def float_scores(net, us_them, quantised):
@@ -186,8 +192,7 @@ def export(net, val_data, out, count, engine=None, report=print):
     sample = val_data[rng.permutation(len(val_data))[:10000]]
     decoded = records.decode(sample)
     us_them = features.us_them(decoded)
-    quantised = quantised_scores(q, us_them)
-    peak = np.abs(accumulators(q, us_them[:2000])).max()
+    quantised, peak = integer_forward(q, us_them)
     summary = [f"over {len(sample)} validation positions, mean |score| {np.abs(quantised).mean():.0f} cp; the integer net",
                gap_summary("  against the float net", float_scores(net, us_them, False), quantised),
                gap_summary("  against the float net rounding as the engine", float_scores(net, us_them, True), quantised),

@@ -189,7 +189,7 @@ def main(argv):
             selftest.run(args)
         else:
             run(args)
-    except records.DataError as e:
+    except (records.DataError, OSError) as e:
         sys.exit(f"train.py: {e}")
     except KeyboardInterrupt:
         sys.exit(f"train.py: interrupted; the last finished epoch is in {args.checkpoint}")
