@@ -13,8 +13,8 @@ import torch
 import torch.nn.functional as F
 
 from features import PADDING
-from layout import (ACCUMULATOR_WIDTH, ACTIVATION_MAX, WEIGHT_SCALE, BOARD_FEATURES, FEATURE_WEIGHT_LIMIT, FEATURES_PER_BUCKET, HIDDEN1, HIDDEN2,
-                    HIDDEN_WEIGHT_LIMIT, INPUT_FEATURES, KING_BUCKETS, OUTPUT_SCALE)
+from layout import (ACCUMULATOR_WIDTH, ACTIVATION_MAX, BOARD_FEATURES, FEATURE_WEIGHT_LIMIT, FEATURES_PER_BUCKET,
+                    HIDDEN1, HIDDEN2, HIDDEN_WEIGHT_LIMIT, INPUT_FEATURES, KING_BUCKETS, OUTPUT_SCALE, WEIGHT_SCALE)
 
 
 # torch 1.13 calls its sparse CSR tensors beta at each first use.
@@ -31,10 +31,9 @@ class Net(torch.nn.Module):
         self.hidden1 = torch.nn.Linear(2 * ACCUMULATOR_WIDTH, HIDDEN1)
         self.hidden2 = torch.nn.Linear(HIDDEN1, HIDDEN2)
         self.output = torch.nn.Linear(HIDDEN2, 1)
-
-    # When set, the forward pass rounds weights and activations as the engine's integers do
-    # (the gradient passing the rounding unchanged), so the net learns to live with them.
-    quantised = False
+        # When set, the forward pass rounds weights and activations as the engine's integers do
+        # (the gradient passing the rounding unchanged), so the net learns to live with them.
+        self.quantised = False
 
     def feature_weights(self):
         """(INPUT_FEATURES + 1, width): the real rows with the virtual ones added, and a zero padding row."""

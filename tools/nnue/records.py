@@ -31,7 +31,7 @@ assert [RECORD.fields[f][1] for f in ("pieces", "promoted", "hands", "side_to_mo
 
 
 # Records checked at a time, to bound the memory of the checks.
-CHUNK = 1 << 20
+CHUNK = 1 << 18
 
 
 class DataError(Exception):

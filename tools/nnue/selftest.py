@@ -44,6 +44,23 @@ def check(condition, what):
         raise AssertionError(what)
 
 
+def check_bytes_written_by_hand():
+    """White: king a1, pawn b2, two knights in hand; Black: king h8. Score 291, won, ply 16."""
+    raw = bytes([0x01, 0x02, 0, 0, 0, 0, 0, 0x80,            # occupied: a1 (0), b2 (9), h8 (63)
+                 0x16, 0x0E] + [0] * 14 +                     # nibbles: K, P, then k (6 | 8)
+                [0, 0, 0, 0] +                                # promoted
+                [0, 0, 2, 0, 0, 0, 0, 0, 0, 0] +              # hands: White's knights
+                [0, 0, 0x23, 0x01, 0x01, 65, 0x10, 0, 0, 0])  # White to move, no castling, 291, won, ply 16
+    decoded = records.decode(np.frombuffer(raw, dtype=records.RECORD))
+    check((decoded["score"][0], decoded["result"][0], decoded["ply"][0], decoded["side_to_move"][0]) == (291, 1, 16, 0),
+          "hand-written record: fields")
+    white, black = (set(f) - {features.PADDING} for f in features.white_black(decoded)[0])
+    # White: king a1, no flip, bucket 0. Black: king h8 -> flip 7 ^ 56 = 63, oriented a1, bucket 0.
+    check(white == {5 * 64 + 0, 0 * 64 + 9, 11 * 64 + 63, 6144 + 12, 6144 + 13}, f"hand-written record: White {white}")
+    check(black == {5 * 64 + 0, 11 * 64 + (0 ^ 63), 6 * 64 + (9 ^ 63), 6168 + 12, 6168 + 13}, f"hand-written record: Black {black}")
+    check(export.fen(decoded, 0) == "7k/8/8/8/8/8/1P6/K7[NN] w - - 0 9", "hand-written record: FEN")
+
+
 def check_start_position():
     hands = np.zeros((2, 5), dtype=np.uint8)
     hands[0, 4], hands[1, 0] = 1, 9          # White: a queen; Black: nine pawns (saturate at 8)
@@ -103,6 +120,7 @@ def check_bad_input():
 
 
 def run_decoder_checks():
+    check_bytes_written_by_hand()
     check_start_position()
     check_against_plain_reading()
     check_bad_input()

@@ -119,10 +119,14 @@ def load_state(net, optimizer, args):
     path = args.resume or args.init_from
     if not path:
         return 0
-    state = torch.load(path)
-    net.load_state_dict(state["net"])
+    try:
+        state = torch.load(path)
+        net.load_state_dict(state["net"])
+        if args.resume:
+            optimizer.load_state_dict(state["optimizer"])
+    except (RuntimeError, KeyError, ValueError, TypeError) as e:
+        raise records.DataError(f"{path}: not a checkpoint of this net ({str(e).splitlines()[0]})")
     if args.resume:
-        optimizer.load_state_dict(state["optimizer"])
         print(f"resumed {path} after epoch {state['epoch']}")
         return state["epoch"]
     print(f"starting from the net of {path}")
@@ -156,10 +160,13 @@ def train(net, data, train_index, val_index, args):
                       f"{done / (last_report - started):.0f} positions/s", flush=True)
         seconds = time.time() - started
         val = validation_loss(net, data, val_index, args)
-        print(f"epoch {epoch + 1}/{args.epochs}  train {total_loss / done:.6f}  validation {val:.6f}  "
-              f"{'quantised  ' if net.quantised else ''}lr {optimizer.param_groups[0]['lr']:.2e}  {done / seconds:.0f} positions/s  {seconds:.0f} s", flush=True)
+        mode = "quantised  " if net.quantised else ""
+        print(f"epoch {epoch + 1}/{args.epochs}  train {total_loss / done:.6f}  validation {val:.6f}  {mode}"
+              f"lr {optimizer.param_groups[0]['lr']:.2e}  {done / seconds:.0f} positions/s  {seconds:.0f} s", flush=True)
+        # Written aside and renamed, so that an interrupted save leaves the previous epoch's intact.
         torch.save({"net": net.state_dict(), "optimizer": optimizer.state_dict(), "epoch": epoch + 1,
-                    "validation": val, "options": vars(args)}, args.checkpoint)
+                    "validation": val, "options": vars(args)}, args.checkpoint + ".part")
+        os.replace(args.checkpoint + ".part", args.checkpoint)
 
 
 def run(args):
