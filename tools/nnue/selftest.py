@@ -186,9 +186,11 @@ def check_file_refusals(net_path):
 
 
 def check_engine_refusals(engine):
-    good = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
+    good = ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1",
+            "rnbqkbnr/pppppppp/8/8/1P6/8/P1PPPPPP/RNBQKBNR[] b Kq b3 0 1", "7k/8/8/8/8/8/1P6/K7[NN] w - - 0 9",
+            "r3k2r/8/8/8/8/8/8/R2Q~K2R[Pp] w KQkq - 0 30"]
     checked = "4k3/8/8/8/8/8/8/4R1K1[p] w - - 0 1"   # Black, not to move, in check
-    refused = export.engine_refusals(engine, [good, checked, good])
+    refused = export.engine_refusals(engine, good[:2] + [checked] + good[2:])
     check([f for f, _ in refused] == [checked], f"the engine's refusals read as {refused}")
 
 
@@ -199,7 +201,7 @@ def run(args):
     print("decoder: known records, plain reading of the layout, bad input: ok")
     if args.engine:
         check_engine_refusals(args.engine)
-        print(f"engine {args.engine}: refuses the illegal FEN only: ok")
+        print(f"engine {args.engine}: reads the FENs written here, refuses the illegal one: ok")
     else:
         print("no engine built (build/korvalein): the FENs go unchecked")
     with tempfile.TemporaryDirectory() as tmp:
