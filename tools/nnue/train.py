@@ -37,7 +37,7 @@ def options(argv):
     p.add_argument("--batch", type=int, default=16384)
     p.add_argument("--lr", type=float, default=1e-3, help="Adam's learning rate at the start")
     p.add_argument("--lr-final", type=float, default=0.05, help="the last epoch's rate, as a fraction of --lr (cosine)")
-    p.add_argument("--scale", type=float, default=400.0, help="K: centipawns per unit of the sigmoid's argument")
+    p.add_argument("--scale", type=float, default=550.0, help="K: centipawns per unit of the sigmoid's argument")
     p.add_argument("--blend", type=float, default=0.75, help="lambda: the search score's share of the target")
     p.add_argument("--quantised-epochs", type=int, default=2,
                    help="the last epochs train through the engine's rounding of weights and activations")
