@@ -56,6 +56,7 @@ def options(argv):
     p.add_argument("--reference-positions", type=int, default=200)
     p.add_argument("--engine", default=DEFAULT_ENGINE if os.path.isfile(DEFAULT_ENGINE) else None,
                    help="a built korvalein that must read every FEN of the reference file (default: build/korvalein)")
+    p.add_argument("--fit-scale", action="store_true", help="print the K that best predicts the results from the scores, and stop")
     p.add_argument("--self-test", action="store_true", help="run the trainer's own checks and stop")
     args = p.parse_args(argv)
     if not args.self_test and not args.data:
@@ -169,6 +170,16 @@ def train(net, data, train_index, val_index, args):
         os.replace(args.checkpoint + ".part", args.checkpoint)
 
 
+def fit_scale(args):
+    """The K whose sigmoid(score / K) is nearest the games' results, in squared error."""
+    data = records.load_records(args.data, max_score=args.max_score, min_ply=args.min_ply, limit=args.limit)
+    score, result = data["score"].astype(np.float64), (data["result"].astype(np.float64) + 1) / 2
+    errors = {k: float(np.mean((1 / (1 + np.exp(-score / k)) - result) ** 2)) for k in range(100, 2001, 25)}
+    best = min(errors, key=errors.get)
+    shown = "  ".join(f"{k}: {errors[k]:.4f}" for k in sorted({max(100, best - 200), best, min(2000, best + 200), 400}))
+    print(f"K = {best} fits best ({shown})")
+
+
 def run(args):
     began = time.time()
     torch.set_num_threads(args.threads)
@@ -194,6 +205,8 @@ def main(argv):
         if args.self_test:
             import selftest
             selftest.run(args)
+        elif args.fit_scale:
+            fit_scale(args)
         else:
             run(args)
     except (records.DataError, OSError) as e:
