@@ -322,6 +322,7 @@ void ModernSearch::reset(SearchThread& t) {
     // Old history still orders well, but must give way to what this search learns.
     halveAll(history);
     halveAll(continuation);
+    accumulators.reset(t.board);
 }
 
 void ModernSearch::clearTables() {
@@ -334,7 +335,9 @@ void ModernSearch::clearTables() {
     for (auto& k : killers) k[0] = k[1] = noMove;
 }
 
-int ModernSearch::evaluate() { return evaluateModern(thread->board); }
+int ModernSearch::evaluate() {
+    return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+}
 
 namespace {
 
@@ -429,6 +432,7 @@ void ModernSearch::updateQuietHistory(const QuietTables& tables, Move best, cons
 
 int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
     ++nodes;
     ++quiesceNodes;
@@ -516,6 +520,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     const bool pvNode = beta - alpha > 1;
     const bool root = ply == 0;
     if (depth <= 0) return quiesce(alpha, beta, ply);
+    // A node below the root is new: its accumulator waits for an evaluation.
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
     ++nodes;
     pvLength[ply] = 0;
