@@ -161,10 +161,10 @@ void setOption(const char* arguments) {
         else if (!strcasecmp(value, "classic")) setSearchKind("classic");
         else uciInfo("setoption Search: modern or classic, not \"%.40s\"", value);
     } else if (!strcasecmp(name, "Eval")) {
-        const char* why = !strcasecmp(value, "linear") ? setEvalKind("linear")
-                          : !strcasecmp(value, "nnue") ? setEvalKind("nnue")
-                                                       : "linear or nnue";
-        if (why) uciInfo("setoption Eval: %s, not \"%.40s\"", why, value);
+        const bool nnue = !strcasecmp(value, "nnue");
+        if (!nnue && strcasecmp(value, "linear")) uciInfo("setoption Eval: linear or nnue, not \"%.40s\"", value);
+        else if (nnue && !nnue::netLoaded()) uciInfo("setoption Eval: no net is loaded; EvalFile loads one");
+        else setEvalKind(nnue ? "nnue" : "linear");
     } else if (!strcasecmp(name, "EvalFile")) {
         // "<empty>" is the default's name for no file: the net in use stays.
         if (value[0] && strcmp(value, "<empty>"))

@@ -128,8 +128,13 @@ TEST(NeuralEvaluation, UciOptionsLoadAndChooseTheNet) {
         const char* line;
         const char* reply;  // "": none
     };
+    const bool builtin = nnue::hasBuiltinNet();
     const Case cases[] = {
-        {"setoption name EvalFile value missing.nnue", "info string setoption EvalFile: cannot open the file: missing.nnue"},
+        {"setoption name Eval value nnue",
+         builtin ? "" : "info string setoption Eval: no net is loaded; EvalFile loads one"},
+        {"setoption name Eval value linear", ""},
+        {"setoption name EvalFile value missing.nnue",
+         "info string setoption EvalFile: cannot open the file: missing.nnue"},
         {"setoption name EvalFile value other.nnue",
          "info string setoption EvalFile: a net of another architecture: other.nnue"},
         {"setoption name Eval value fast", "info string setoption Eval: linear or nnue, not \"fast\""},
