@@ -144,6 +144,7 @@ void ModernSearch::reset(SearchThread& t) {
     // Old history still orders well, but must give way to what this search learns.
     halveAll(history);
     halveAll(continuation);
+    accumulators.reset(t.board);
 }
 
 void ModernSearch::clearTables() {
@@ -156,7 +157,9 @@ void ModernSearch::clearTables() {
     for (SearchStack& e : stack) e.killers[0] = e.killers[1] = noMove;
 }
 
-int ModernSearch::evaluate() { return evaluateModern(thread->board); }
+int ModernSearch::evaluate() {
+    return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+}
 
 namespace {
 
@@ -253,6 +256,7 @@ void ModernSearch::updateQuietHistory(const QuietTables& tables, Move best, cons
 int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
     SearchStack* ss = at(ply);
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
     if (++nodes >= nodeLimit) thread->requestStop();
     ++quiesceNodes;
@@ -337,6 +341,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     const bool root = ply == 0;
     if (depth <= 0) return quiesce(alpha, beta, ply);
     SearchStack* ss = at(ply);
+    // A node below the root is new: its accumulator waits for an evaluation.
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
     if (++nodes >= nodeLimit) thread->requestStop();
     ss->pvLength = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/nnue.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/thread.h"
@@ -20,6 +21,7 @@ extern SearchKind searchKind;
 // room for them (maxGamePly + modernMaxPly < historySize).
 constexpr int modernMaxPly = 96;
 static_assert(maxGamePly + modernMaxPly < historySize, "the search's plies must fit the board's history");
+static_assert(modernMaxPly < nnue::maxStackPlies, "every ply of a search has its accumulator");
 // The deepest iteration.
 constexpr int modernMaxDepth = 64;
 
@@ -82,6 +84,7 @@ struct ModernSearch {
     CaptureHistory captureHistory;
     ContinuationHistory continuation[2];  // [0]: one ply back, [1]: two
     CorrectionHistory correction;
+    nnue::AccumulatorStack accumulators;  // the neural evaluation's first layer, by ply
     uint64_t nodes = 0;
     uint64_t quiesceNodes = 0;
     uint64_t tableHits = 0;
