@@ -84,8 +84,9 @@ extern char inputRing[inputRingSize];
 extern std::atomic<int> pendingLines;
 // Calls of searchPollInput since its last real poll.
 extern int searchPollCount;
-// searchPollInput polls once in this many calls and one (20002 by default);
-// a search with a node budget polls more often.
+// searchPollInput polls once in this many calls and one (20002 by default),
+// and sooner when a line is waiting; a search with a node budget polls more
+// often.
 constexpr int defaultSearchPollInterval = 20001;
 extern int searchPollInterval;
 // Called by every poll while set: a search's own checks (a node budget).

@@ -105,8 +105,17 @@ int waitForInputFor(int ms) {
     }
 }
 
+// Between the full polls, a waiting line is looked for once in this many
+// calls (a fraction of a millisecond of search), so that "stop" and
+// "isready" are answered at once; the look is one load of a counter.
+constexpr int lineCheckInterval = 1024;
+static_assert((lineCheckInterval & (lineCheckInterval - 1)) == 0, "a mask picks the calls");
+
 void searchPollInput() {
-    if (searchPollCount++ < searchPollInterval) return;
+    ++searchPollCount;
+    const bool lineWaiting =
+        (searchPollCount & (lineCheckInterval - 1)) == 0 && pendingLines.load(std::memory_order_relaxed) > 0;
+    if (searchPollCount <= searchPollInterval && !lineWaiting) return;
     pollOnce();
     searchPollCount = 0;
 }
