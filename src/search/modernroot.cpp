@@ -44,7 +44,8 @@ int movesToGo() {
 
 TimePlan planTime() {
     if (timeIsFixed()) return {searchControl.fixedMoveMs, searchControl.fixedMoveMs};
-    if (searchDepthLimit != 0 || gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
+    // A depth limit only bounds the depth: the clock still runs.
+    if (gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
     const Color engine = gameBoard.engineColor & 1;
     const double clock = gameBoard.clockMs[engine];
     const double available = std::max(clock - moveOverheadMs, 10.0);

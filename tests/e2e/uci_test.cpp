@@ -274,6 +274,18 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
     uci.await("bestmove ");
 }
 
+TEST(Uci, ADepthLimitLeavesTheClockRunning) {
+    // Thirty plies are out of reach in a second: the clock ends the search.
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        SCOPED_TRACE(search);
+        uci.send(std::string("setoption name Search value ") + search);
+        uci.send("position startpos moves e2e4");
+        const std::string move = uci.bestMove("go depth 30 wtime 1000 btime 1000");
+        EXPECT_TRUE(uci.infoStringsOf("position startpos moves e2e4 " + move).empty()) << move;
+    }
+}
+
 TEST(Uci, InfoLinesCarryTheSearchFigures) {
     UciSession uci;
     uci.send("position startpos moves e2e4 d7d5 e4d5");
