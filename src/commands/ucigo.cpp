@@ -35,6 +35,10 @@ constexpr int minimumPollInterval = 64;
 // A clock or a move time that the overhead would use up entirely still
 // leaves the search this much.
 constexpr int minimumClockMs = 1;
+// The move time of a "go" whose words set no limit for the side to move
+// (a clock for the other side only, unreadable numbers): short enough for
+// any game, long enough for a sound move.
+constexpr int defaultMoveMs = 1000;
 
 // The classic search's iteration i hands 4 (i - 1) - 4 quarter plies to the
 // position after each root move, so the first two reach the quiescence
@@ -213,6 +217,7 @@ void readGo(const char* arguments, GoRequest& go) {
     const char* rest = arguments;
     char word[goWordSize];
     bool haveWord = nextGoWord(rest, word);
+    go.bare = !haveWord;
     while (haveWord) {
         if (isWord(word, "infinite") || isWord(word, "ponder")) {
             (word[0] == 'i' ? go.infinite : go.ponder) = true;
@@ -261,19 +266,26 @@ void runGo(const GoRequest& go) {
     const int savedDepthLimit = searchDepthLimit;
     const Color us = gameBoard.sideToMove;
     gameBoard.setEngineColor(us);
+    // "go" alone, "go infinite" and "go ponder" search until told; any other
+    // "go" without a limit for the side to move would too, by mistake.
+    const bool limited = go.clockMs[us] >= 0 || go.moveTimeMs > 0 || go.depth || go.nodes || go.mate;
+    const bool defaultLimit = !limited && !go.bare && !go.infinite && !go.ponder;
+    const long long moveTimeMs = defaultLimit ? defaultMoveMs : go.moveTimeMs;
+    if (defaultLimit)
+        uciInfo("go: no limit for %s to move, searching %d ms", us == white ? "white" : "black", defaultMoveMs);
     for (Color c : {white, black}) {
         if (go.clockMs[c] < 0) continue;
         const int kept = c == us ? go.clockMs[c] - moveOverheadMs : go.clockMs[c];
         gameBoard.setClock(c, kept < minimumClockMs ? minimumClockMs : kept);
     }
-    const bool onClock = go.clockMs[us] >= 0 && go.moveTimeMs == 0;
+    const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
     if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < gameBoard.clockMs[us]))
         gameStartClock = gameBoard.clockMs[us];
     newGameAhead = false;
 
-    if (go.moveTimeMs > 0) {
-        const long long ms = go.moveTimeMs - moveOverheadMs;
+    if (moveTimeMs > 0) {
+        const long long ms = moveTimeMs - moveOverheadMs;
         searchControl.fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
     } else if (!onClock) {
         searchControl.fixedMoveMs = unlimitedMs;

@@ -32,6 +32,7 @@ struct GoRequest {
     int mate;
     bool infinite;
     bool ponder;
+    bool bare;  // "go" alone
     Move searchMoves[moveListSize];
     int searchMoveCount;
 };

@@ -80,6 +80,12 @@ public:
             if (startsWith(reply, "info string ")) strings.push_back(reply);
         return strings;
     }
+    // The move is legal in the position ("position ... [moves ...]"): the
+    // position with the move appended is taken without complaint.
+    bool isLegalIn(const std::string& position, const std::string& move) {
+        const bool hasMoves = position.find(" moves ") != std::string::npos;
+        return infoStringsOf(position + (hasMoves ? " " : " moves ") + move).empty();
+    }
     // The move of "bestmove MOVE [ponder MOVE]".
     std::string bestMove(const std::string& go, Lines* lines = nullptr) {
         send(go);
@@ -252,10 +258,7 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
             uci.send(c.position);
             Lines lines;
             const std::string move = uci.bestMove(c.go, &lines);
-            // The move is legal where it was asked for.
-            const std::string position = c.position;
-            const std::string after = position + (position.find(" moves ") == std::string::npos ? " moves " : " ") + move;
-            EXPECT_TRUE(uci.infoStringsOf(after).empty()) << move;
+            EXPECT_TRUE(uci.isLegalIn(c.position, move)) << move;
             if (std::string(c.go).find("searchmoves") != std::string::npos) {
                 EXPECT_TRUE(move == "b1c3" || move == "g1f3") << move;
             }
@@ -283,6 +286,33 @@ TEST(Uci, ADepthLimitLeavesTheClockRunning) {
         uci.send("position startpos moves e2e4");
         const std::string move = uci.bestMove("go depth 30 wtime 1000 btime 1000");
         EXPECT_TRUE(uci.infoStringsOf("position startpos moves e2e4 " + move).empty()) << move;
+    }
+}
+
+TEST(Uci, AGoWithoutALimitForTheSideToMoveStillAnswers) {
+    struct Case {
+        const char* position;
+        const char* go;
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4", "go wtime 5000"},  // Black to move
+        {"position startpos", "go winc 100 binc 100"},
+        {"position startpos", "go movestogo 5"},
+        {"position startpos", "go depth abc"},
+        {"position startpos", "go bogus 17"},
+    };
+    UciSession uci;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        uci.send(c.position);
+        Lines lines;
+        // No "stop" is sent: the answer comes by itself.
+        const std::string move = uci.bestMove(c.go, &lines);
+        EXPECT_TRUE(uci.isLegalIn(c.position, move)) << move;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("info string go: no limit") == 0; }),
+                  1)
+            << uci.engine.transcript;
     }
 }
 
