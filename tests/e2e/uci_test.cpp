@@ -192,8 +192,8 @@ TEST(Uci, OptionsAreSetOrRefusedWithAReason) {
 }
 
 // Each position is checked by the move it makes legal: a search confined to
-// it answers with it. A refused position leaves the one before it (here the
-// start position, where e2e4 is legal).
+// it answers with it. After a refused position nothing is searched: the
+// answer is the null move.
 TEST(Uci, PositionsWithHandsPromotedPiecesAndEitherVariant) {
     struct Case {
         const char* variant;
@@ -224,7 +224,7 @@ TEST(Uci, PositionsWithHandsPromotedPiecesAndEitherVariant) {
         const Lines strings = uci.infoStringsOf(c.position);
         EXPECT_EQ(strings.size(), c.legalThere ? 0u : 1u) << uci.engine.transcript;
         const std::string probe = c.legalThere ? c.legalThere : "e2e4";
-        EXPECT_EQ(uci.bestMove("go depth 1 searchmoves " + probe), probe);
+        EXPECT_EQ(uci.bestMove("go depth 1 searchmoves " + probe), c.legalThere ? probe : "0000");
     }
 }
 
@@ -381,7 +381,7 @@ TEST(Uci, CommandsDuringASearchWaitForItsAnswer) {
     EXPECT_TRUE(uci.infoStringsOf("position startpos moves " + first.substr(9, 4)).empty()) << first;
 }
 
-TEST(Uci, BadInputGetsAReasonAndKeepsTheLastPosition) {
+TEST(Uci, BadInputGetsAReasonAndNoStalePositionIsSearched) {
     UciSession uci;
     uci.send("position startpos moves e2e4");
     const char* const bad[] = {
@@ -397,14 +397,22 @@ TEST(Uci, BadInputGetsAReasonAndKeepsTheLastPosition) {
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
         "position",
         "position sideways",
-        "frobnicate the queen",
     };
     const std::string longWord(600, 'x');
     EXPECT_EQ(uci.infoStringsOf(longWord).size(), 1u) << uci.engine.transcript;
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         EXPECT_EQ(uci.infoStringsOf(line).size(), 1u) << uci.engine.transcript;
+        // The position before the refused one is not the one the interface
+        // meant: a search of it would answer with a move for the wrong side.
+        Lines lines;
+        EXPECT_EQ(uci.bestMove("go depth 1", &lines), "0000");
+        EXPECT_EQ(lines.size(), 2u) << uci.engine.transcript;
+        EXPECT_TRUE(startsWith(lines[0], "info string go: ")) << lines[0];
     }
+    // An unknown command refuses no position; a good position is searched again.
+    uci.send("position startpos moves e2e4");
+    EXPECT_EQ(uci.infoStringsOf("frobnicate the queen").size(), 1u);
     Lines lines;
     EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5 banana", &lines), "e7e5");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "info string"); }),
@@ -416,18 +424,37 @@ TEST(Uci, GoBeforeAnyPositionSearchesTheStartPosition) {
     EXPECT_EQ(uci.bestMove("go depth 2 searchmoves e2e4 e7e5"), "e2e4");
 }
 
-// A whole game's position line is longer than the input channel's lines.
+// A whole game's position line is longer than the input channel's lines,
+// and the longest that fits UCI's 8191 characters is played on.
 TEST(Uci, AGameLongerThanAnInputLine) {
-    std::string shuffles;
-    for (int i = 0; i < 60; ++i) shuffles += " g1f3 g8f6 f3g1 f6g8";
+    const char* const shuffle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    const auto game = [&](int plies) {
+        std::string line = "position startpos moves";
+        for (int i = 0; i < plies; ++i) line += shuffle[i % 4];
+        return line;
+    };
+    struct Case {
+        int plies;
+        const char* reply;  // legal there
+    };
+    // 241 plies, a 500-move game, and the most moves a line carries (8188 characters).
+    const Case cases[] = {{241, "g8f6"}, {1000, "g1f3"}, {1633, "g8f6"}};
     UciSession uci;
-    EXPECT_TRUE(uci.infoStringsOf("position startpos moves" + shuffles + " e2e4").empty());
-    EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5"), "e7e5");
-    std::string tooMany;
-    for (int i = 0; i < 251; ++i) tooMany += " g1f3 g8f6 f3g1 f6g8";
-    EXPECT_EQ(uci.infoStringsOf("position startpos moves" + tooMany).size(), 1u);
-    EXPECT_EQ(uci.infoStringsOf("position startpos moves" + tooMany + tooMany).size(), 1u);
-    EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5"), "e7e5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plies);
+        const std::string line = game(c.plies);
+        ASSERT_LE(line.size(), 8191u);
+        EXPECT_TRUE(uci.infoStringsOf(line).empty()) << uci.engine.transcript;
+        EXPECT_EQ(uci.bestMove(std::string("go depth 1 searchmoves ") + c.reply), c.reply);
+        // Whole searches at the game's last ply.
+        for (const char* search : {"classic", "modern"}) {
+            uci.send(std::string("setoption name Search value ") + search);
+            EXPECT_NE(uci.bestMove("go depth 6"), "0000") << search;
+        }
+    }
+    // A line too long for the channel refuses its position.
+    EXPECT_EQ(uci.infoStringsOf(game(2000)).size(), 1u);
+    EXPECT_EQ(uci.bestMove("go depth 1"), "0000");
 }
 
 TEST(Uci, AnyOtherFirstCommandKeepsTheXboardSide) {
