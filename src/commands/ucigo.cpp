@@ -39,6 +39,9 @@ constexpr int minimumClockMs = 1;
 // (a clock for the other side only, unreadable numbers): short enough for
 // any game, long enough for a sound move.
 constexpr int defaultMoveMs = 1000;
+// A single legal move is searched this deep, for its score and line, and
+// played at once.
+constexpr int singleMovePlies = 4;
 
 // The classic search's iteration i hands 4 (i - 1) - 4 quarter plies to the
 // position after each root move, so the first two reach the quiescence
@@ -293,7 +296,10 @@ void runGo(const GoRequest& go) {
         searchControl.fixedMoveMs = 0;
     }
     // A mate in n moves takes 2n - 1 plies.
-    const int plies = go.depth ? go.depth : 2 * go.mate - 1;
+    int plies = go.depth ? go.depth : 2 * go.mate - 1;
+    Move moves[moveListSize];
+    const int count = go.searchMoveCount ? go.searchMoveCount : legalMoves(gameBoard, moves);
+    if (count == 1 && !go.infinite && !go.ponder) plies = plies > 0 ? std::min(plies, singleMovePlies) : singleMovePlies;
     if (plies > 0) searchDepthLimit = depthLimitForPlies(plies);
     gameControl.levelMoves = 0;
     gameControl.movesToGoNow = go.movesToGo;
@@ -326,9 +332,6 @@ void runGo(const GoRequest& go) {
 
     Move best = noMove;
     int score = 0;
-    Move moves[moveListSize];
-    int count = legalMoves(t.board, moves);
-    if (go.searchMoveCount) count = go.searchMoveCount;
     if (count == 0) {
         protocolOutputf("info depth 0 score %s\n", t.board.inCheck(us) ? "mate 0" : "cp 0");
     } else {
@@ -338,6 +341,10 @@ void runGo(const GoRequest& go) {
         lastLineDepth = 0;
         searchPollDuty = searchDuties;
         searchRoot(t, best, score);
+        // The last info line begins with the move played, also after an
+        // analysis, which has no final report of its own (a repeat of the
+        // last line is left out).
+        if (t.pv.length[0] > 0 && t.pv.line[1][0] == best) reportProgress(t, score);
         progressReport = nullptr;
         searchPollDuty = nullptr;
     }

@@ -217,7 +217,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     state.moveCount = root.count;
     state.moveIndex = 0;
     const int n = root.count;
-    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode) {
+    // A UCI interface wants a score and a line even then: its search is
+    // kept short by the depth "go" sets.
+    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
         move = root.moves[0];
         return;
     }
@@ -266,6 +268,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
             if (depth > 1 && isMove(move) && root.moves[0] != move) {
                 move = root.moves[0];
                 score = root.scores[0];
+                // The last line shown is the move's own, as far as this
+                // pass took it: the interface reads the move from it.
+                if (s.pvLength[0] > 0 && s.pv[0][0] == move) publishLine(t, s, depth);
             }
             break;
         }

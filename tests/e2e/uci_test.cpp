@@ -332,6 +332,69 @@ TEST(Uci, InfoLinesCarryTheSearchFigures) {
     EXPECT_GE(seen, 5);
 }
 
+// The words of a line.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+// The moves after "pv" in an info line.
+std::vector<std::string> pvOf(const std::string& info) {
+    const size_t at = info.find(" pv ");
+    return at == std::string::npos ? std::vector<std::string>{} : wordsOf(info.substr(at + 4));
+}
+
+// The interface shows the last line as the engine's plan: it begins with
+// the move played, and the move after it is the ponder move. Searches cut
+// short by the clock stop inside iterations, after fail-lows among them.
+TEST(Uci, TheLastLineBeginsWithTheMovePlayedAndGivesThePonderMove) {
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        uci.send(std::string("setoption name Search value ") + search);
+        uci.send("ucinewgame");
+        std::string moves;
+        for (int ply = 0; ply < 50; ++ply) {
+            uci.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+            Lines lines;
+            const std::string go = ply % 2 ? "go movetime 30" : "go wtime 1500 btime 1500";
+            uci.bestMove(go, &lines);
+            const std::vector<std::string> answer = wordsOf(lines.back());
+            if (answer.size() < 2 || answer[1] == "0000") break;
+            SCOPED_TRACE(std::string(search) + " after" + moves);
+            const std::string info = lastScoredInfo(lines);
+            const std::vector<std::string> pv = pvOf(info);
+            ASSERT_FALSE(pv.empty()) << uci.engine.transcript;
+            EXPECT_EQ(pv[0], answer[1]) << info << "\n" << lines.back();
+            if (pv.size() >= 2) {
+                ASSERT_EQ(answer.size(), 4u) << info << "\n" << lines.back();
+                EXPECT_EQ(answer[3], pv[1]) << info << "\n" << lines.back();
+            }
+            moves += " " + answer[1];
+        }
+    }
+}
+
+TEST(Uci, ASingleLegalMoveComesAtOnceWithAScore) {
+    // After Qh5+ only g7-g6 saves Black.
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        for (const char* go : {"go wtime 60000 btime 60000", "go movetime 60000", "go depth 30"}) {
+            SCOPED_TRACE(std::string(search) + ": " + go);
+            uci.send(std::string("setoption name Search value ") + search);
+            uci.send("position startpos moves e2e4 f7f6 d1h5");
+            Lines lines;
+            EXPECT_EQ(uci.bestMove(go, &lines), "g7g6");
+            const std::string info = lastScoredInfo(lines);
+            EXPECT_GE(numberAfter(info, "depth"), 1) << uci.engine.transcript;
+            const std::vector<std::string> pv = pvOf(info);
+            ASSERT_FALSE(pv.empty()) << info;
+            EXPECT_EQ(pv[0], "g7g6");
+        }
+    }
+}
+
 TEST(Uci, NoLegalMoveIsAnsweredWithTheNullMove) {
     UciSession uci;
     // Fool's mate, and the same position searched without end until "stop".
