@@ -26,6 +26,20 @@ constexpr int shownPvMoves = 9;
 // from its own thread.
 Board lineBoard;
 
+// The last thinking line out, but for its time: a search that ends on an
+// iteration's boundary would repeat it as its final line.
+struct ShownLine {
+    long long searchStartMs = -1;
+    int depth = 0;
+    int score = 0;
+    uint32_t nodes = 0;
+    char moves[256] = "";
+    bool repeatedBy(long long start, int d, int s, uint32_t n, const char* m) const {
+        return start == searchStartMs && d == depth && s == score && n == nodes && !strcmp(m, moves);
+    }
+};
+ShownLine lastShown;
+
 int percentFull(const TranspositionTable& table) {
     return table.entries ? int(uint64_t(table.used) * 100 / table.entries) : 0;
 }
@@ -67,11 +81,15 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
     const long long since = gameControl.protocolVersion >= 2 ? root.startMs : root.lastLineMs;
     char line[320];
     const int depth = gameControl.protocolVersion >= 2 ? root.lineIteration : root.iteration;
-    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, t.counters.searches}, moves, shown);
+    const uint32_t nodes = t.counters.searches;
+    root.lineOwed = false;
+    if (lastShown.repeatedBy(root.startMs, depth, score, nodes, moves)) return;
+    lastShown = {root.startMs, depth, score, nodes, ""};
+    snprintf(lastShown.moves, sizeof lastShown.moves, "%s", moves);
+    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, nodes}, moves, shown);
     output(line);
     // Interfaces of today's protocol read lines up to a line feed only.
     output(gameControl.analyzeMode && now - root.lastLineMs < 200 && gameControl.protocolVersion < 2 ? "\r" : "\n");
-    root.lineOwed = false;
 }
 
 }  // namespace

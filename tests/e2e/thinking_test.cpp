@@ -186,3 +186,28 @@ TEST(ThinkingLines, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
         EXPECT_TRUE(std::regex_search(run.out, blackLine)) << run.out;
     }
 }
+
+TEST(ThinkingLines, TheLastLineComesOnce) {
+    // A search the clock ends between iterations used to post its last line
+    // again as its final one: two identical rows in the interface.
+    for (const bool today : {true, false}) {
+        for (const char* search : {"search modern", "search classic"}) {
+            SCOPED_TRACE(std::string(today ? "today's protocol, " : "old protocol, ") + search);
+            EngineSession engine;
+            Lines setup = today ? todaysProtocol : oldProtocol;
+            setup.insert(setup.end(), {search, "post", "level 0 0:02 0", "time 200", "otim 200"});
+            for (const char* reply : {"e2e4", "d2d4", "g1f3"}) {
+                const Search s = searchAfter(engine, setup, {today ? std::string("usermove ") + reply : reply});
+                ASSERT_FALSE(s.move.empty()) << engine.transcript;
+                for (size_t i = 1; i < s.lines.size(); ++i) {
+                    const Thinking& a = s.lines[i - 1];
+                    const Thinking& b = s.lines[i];
+                    EXPECT_FALSE(a.depth == b.depth && a.score == b.score && a.nodes == b.nodes && a.moves == b.moves)
+                        << engine.transcript;
+                }
+                setup = {"force", today ? "usermove " + s.move : s.move};
+            }
+            finish(engine);
+        }
+    }
+}
