@@ -4,9 +4,11 @@
 // protocol keeps its own conventions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,5 +211,29 @@ TEST(ThinkingLines, TheLastLineComesOnce) {
             }
             finish(engine);
         }
+    }
+}
+
+TEST(ThinkingLines, ALineShowsEveryMoveTheSearchHas) {
+    // Cut after nine moves, a mate in six could not be shown. (The modern
+    // search keeps long lines; the classic one's end at table hits.)
+    for (const bool today : {true, false}) {
+        SCOPED_TRACE(today ? "today's protocol" : "old protocol");
+        EngineSession engine;
+        const Search s = searchAfter(engine, today ? todaysProtocol : oldProtocol,
+                                     {"post", "st 1", today ? "usermove e2e4" : "e2e4"});
+        ASSERT_FALSE(s.lines.empty()) << engine.transcript;
+        size_t longest = 0;
+        for (const Thinking& t : s.lines) {
+            EXPECT_EQ(t.moves.find(".."), std::string::npos) << t.moves;
+            std::istringstream words(t.moves);
+            size_t count = 0;
+            for (std::string word; words >> word;) ++count;
+            longest = std::max(longest, count);
+        }
+        EXPECT_GT(longest, 9u) << engine.transcript;
+        std::istringstream out(engine.transcript);
+        for (std::string line; std::getline(out, line);) EXPECT_LT(line.size(), 512u);
+        finish(engine);
     }
 }
