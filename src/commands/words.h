@@ -37,6 +37,7 @@ void otimCommand(const CommandWords&, const char*);
 void whiteCommand(const CommandWords&, const char*);
 void blackCommand(const CommandWords&, const char*);
 void goCommand(const CommandWords&, const char*);
+void helpCommand(const CommandWords&, const char*);
 void quitCommand(const CommandWords&, const char*);
 void undoCommand(const CommandWords&, const char*);
 void removeCommand(const CommandWords&, const char*);
