@@ -72,6 +72,8 @@ void playotherCommand(const CommandWords&, const char*);
 void unknownCommand(const CommandWords&, const char*);
 
 void learnCommand(const CommandWords&, const char*);
+// Learning on (the learn file read) or off (the file written).
+void setLearning(bool on);
 void partnerCommand(const CommandWords&, const char*);
 void personalityCommand(const CommandWords&, const char*);
 void hashCommand(const CommandWords&, const char*);

@@ -175,9 +175,10 @@ TEST(CommandTranscripts, ServerCommands) {
         {"hash beyond any number",
          {"hash 99999999999999999999999999"},
          "Not enough memory to make the transposition tables\n" + tableMade},
-        {"greeting in xboard mode",
+        {"greeting in xboard mode, a personality without a file refused",
          {},
-         "found personality\ntellics kibitz Hello from Korvalein 4b.Brisk08 Personality: none.txt \n",
+         "Error (personality file not found, the personalities stay as they were): none.txt\n"
+         "tellics kibitz Hello from Korvalein 4b.Brisk08 \n",
          "xboard\npersonality none.txt\nvariant crazyhouse\nforce\n"},
     });
 }
