@@ -26,7 +26,8 @@ void personalityCommand(const CommandWords& words, const char*) {
         return;
     }
     if (personalityCount == maxPersonalities) {
-        outputf("Personality list is full (%d names), %s not added\n", maxPersonalities, name);
+        char echo[echoBufferSize];
+        outputf("Personality list is full (%d names), %s not added\n", maxPersonalities, echoText(name, echo));
         return;
     }
     // A name that finds no file would be announced at every game it is
