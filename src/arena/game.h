@@ -24,9 +24,10 @@ struct GamePlan {
     const Opening* opening = nullptr;  // null: from the start position
 };
 
-// What an engine did wrong to lose: ran out of time, moved illegally or out
-// of turn, or broke off (exited, or rejected a legal move).
-enum class Fault { none, time, illegal, protocol };
+// What an engine did wrong to lose: ran out of time (with a legal move on
+// its board, or in bughouse with none, waiting for a piece), moved
+// illegally or out of turn, or broke off (exited, or rejected a legal move).
+enum class Fault { none, time, timeWithoutMove, illegal, protocol };
 
 struct GameOutcome {
     std::string resultA;  // board A's result: "1-0", "0-1", "1/2-1/2", or "*" when aborted

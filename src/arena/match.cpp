@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "arena/record.h"
+#include "common/clock.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutc
     if (outcome.faultSeat < 0) return;
     SideTally& at = sides[sideOf(options, plan.seats[size_t(outcome.faultSeat)])];
     if (outcome.fault == Fault::time) ++at.timeLosses;
+    if (outcome.fault == Fault::timeWithoutMove) ++at.timeLossesWithoutMove;
     if (outcome.fault == Fault::illegal) ++at.illegalMoves;
     if (outcome.fault == Fault::protocol) ++at.faults;
 }
@@ -185,8 +187,8 @@ std::string resultTable(const SideTally sides[2], int aborted) {
     int width = 4;
     for (int i = 0; i < 2; ++i) width = std::max(width, int(sides[i].name.size()));
     char line[512];
-    std::snprintf(line, sizeof line, "%-*s %5s %5s %6s %5s %6s %7s %6s %5s %7s %6s\n", width, "Side", "Games",
-                  "Wins", "Losses", "Draws", "Score", "Elo", "+/-", "Time", "Illegal", "Faults");
+    std::snprintf(line, sizeof line, "%-*s %5s %5s %6s %5s %6s %7s %6s %5s %7s %6s %6s\n", width, "Side", "Games",
+                  "Wins", "Losses", "Draws", "Score", "Elo", "+/-", "Time", "Illegal", "Faults", "NoMove");
     std::string table = line;
     for (int i = 0; i < 2; ++i) {
         const SideTally& s = sides[i];
@@ -201,13 +203,36 @@ std::string resultTable(const SideTally sides[2], int aborted) {
             std::snprintf(eloText, sizeof eloText, "%s", s.games == 0 ? "-" : s.wins + s.draws == 0 ? "-inf" : "+inf");
             std::snprintf(marginText, sizeof marginText, "-");
         }
-        std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %5d %6.1f %7s %6s %5d %7d %6d\n", width, s.name.c_str(),
+        std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %5d %6.1f %7s %6s %5d %7d %6d %6d\n", width, s.name.c_str(),
                       s.games, s.wins, s.losses, s.draws, scoreOf(s), eloText, marginText, s.timeLosses,
-                      s.illegalMoves, s.faults);
+                      s.illegalMoves, s.faults, s.timeLossesWithoutMove);
         table += line;
     }
     if (aborted) table += "Aborted games (not scored): " + std::to_string(aborted) + "\n";
     return table;
+}
+
+// How fast the match goes and how many games it has left: for a test, the
+// games until its ratio would reach the bound it is heading for at the
+// rate so far (at most the games still allowed).
+std::string progressText(const MatchOptions& options, int done, long long elapsedMs, const Pentanomial& pairs) {
+    if (elapsedMs <= 0 || done <= 0) return "";
+    const double perMinute = done * 60000.0 / double(elapsedMs);
+    double left = options.games - done;
+    if (options.sprt) {
+        const double llr = sprtLlr(options.sprtBounds, pairs);
+        const double perGame = llr / done;
+        const double bound = perGame > 0 ? options.sprtBounds.upper() : options.sprtBounds.lower();
+        if (perGame != 0) left = std::min(left, std::max(0.0, (bound - llr) / perGame));
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "  %.1f games/min, about %.0f left", perMinute, left);
+    return text;
+}
+
+std::string resultText(const MatchOptions& options, const GameOutcome& outcome) {
+    if (options.variant != Variant::bughouse) return outcome.resultA;
+    return "A " + outcome.resultA + ", B " + boardBResult(outcome.resultA);
 }
 
 std::string sprtSummary(const MatchOptions& options, const SideTally& first, const Pentanomial& pairs) {
@@ -266,6 +291,7 @@ int runMatch(const MatchOptions& options) {
     FinishedQueue finished;
     int next = 0, running = 0, done = 0, aborted = 0, status = 0;
     bool stop = false;
+    const long long startMs = nowMs();
     for (;;) {
         while (!stop && running < options.concurrency && next < options.games) {
             auto& slot = slots[size_t(next)];
@@ -321,9 +347,10 @@ int runMatch(const MatchOptions& options) {
                 after += text;
                 if (sprtVerdict(options.sprtBounds, llr) != SprtVerdict::inconclusive) decided = stop = true;
             }
+            if (!decided) after += progressText(options, done, nowMs() - startMs, pairs);
         }
         std::printf("[%d/%d] Game %d  %s  %s  %s%s\n", done, options.games, s.plan.number,
-                    seatsText(options, s.plan).c_str(), s.outcome.resultA.c_str(), s.outcome.reason.c_str(),
+                    seatsText(options, s.plan).c_str(), resultText(options, s.outcome).c_str(), s.outcome.reason.c_str(),
                     after.c_str());
         if (!s.recordError.empty()) {
             std::fprintf(stderr, "korvalein-arena: %s\n", s.recordError.c_str());

@@ -15,7 +15,9 @@ GamePlan planGame(const MatchOptions& options, int number);
 struct SideTally {
     std::string name;
     int games = 0, wins = 0, losses = 0, draws = 0;
-    int timeLosses = 0, illegalMoves = 0, faults = 0;
+    // Losses on time with a legal move on the board, and (bughouse) with
+    // none, waiting for a piece.
+    int timeLosses = 0, timeLossesWithoutMove = 0, illegalMoves = 0, faults = 0;
 };
 
 // The side that sits at a seat: 0 or 1.
@@ -31,6 +33,14 @@ void tallyGame(const MatchOptions& options, const GamePlan& plan, const GameOutc
 bool eloOf(const SideTally& side, double& elo, double& margin);
 
 std::string resultTable(const SideTally sides[2], int aborted);
+
+// The end of a progress line: games a minute and games left ("  12.5
+// games/min, about 340 left"), for a test by its ratio's trend so far.
+std::string progressText(const MatchOptions& options, int done, long long elapsedMs, const Pentanomial& pairs);
+
+// A game's result for its progress line: board A's in crazyhouse, both
+// boards' in bughouse ("A 1-0, B 0-1"), so that neither reads as the other's.
+std::string resultText(const MatchOptions& options, const GameOutcome& outcome);
 
 // The test's verdict line and its counts, for the end of the table:
 // "SPRT: games N, score W-L-D (P%), Elo E ± M, LLR L (bounds A, B): H1 accepted".

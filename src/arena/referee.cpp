@@ -116,10 +116,3 @@ std::string holdingText(const Board& b) {
     return text;
 }
 
-int repetitionCount(const Board& b) {
-    int count = 1;
-    // undo[p] keeps the key of the position the move at ply p was made from.
-    for (int p = b.ply - 2; p >= 1; p -= 2)
-        if (b.undo[p].savedKey == b.hashKey) ++count;
-    return count;
-}

@@ -41,7 +41,3 @@ std::string sanText(Board& b, Move m);
 
 // The hands as "holding" sends them: "[PPN] [Q]", white's first, capitals.
 std::string holdingText(const Board& b);
-
-// How often the position on the board has stood there with the same side
-// to move, this time included.
-int repetitionCount(const Board& b);

@@ -117,6 +117,10 @@ void ArenaGame::handleEngineMove(Seat& seat, const std::string& text) {
 
 void ArenaGame::lose(Seat& seat, const std::string& what, const char* termination, Fault fault) {
     const Color c = seat.plan.color;
+    Board& board = boards[seat.plan.board].board;
+    Move moves[moveListSize];
+    if (fault == Fault::time && board.sideToMove == c && legalMoves(board, moves) == 0)
+        fault = Fault::timeWithoutMove;
     const std::string reason = colorWord(c) + what + boardSuffix(seat.plan.board);
     endGame(seat.plan.board, otherColor(c), reason, termination, seatIndex(seat), fault);
 }

@@ -10,8 +10,30 @@
 // boundaries the copy never splits a line.
 constexpr int countAlignment = 64;
 
+// What one move changed among the pieces and the hands, in board terms, for
+// the neural evaluation to update its inputs from: a piece leaving a square,
+// reaching one or both, and a hand count that went up or down by one.
+constexpr uint8_t offBoard = 64;
+struct PieceChange {
+    uint8_t color, type;
+    uint8_t from, to;  // offBoard: it came from a hand or the partner, or it left the board
+};
+struct HandChange {
+    uint8_t color, type;  // type noPiece: no hand changed
+    uint8_t before, after;
+};
+// A promotion with capture changes the most pieces: the pawn, the new
+// piece and the one taken.
+constexpr int maxPieceChanges = 3;
+struct BoardChanges {
+    uint8_t pieceCount;
+    PieceChange pieces[maxPieceChanges];
+    HandChange hand;
+};
+
 struct UndoRecord {
     alignas(countAlignment) int16_t savedAttackCount[2][64];
+    BoardChanges changes;        // the null move changes nothing
     int32_t captured;            // piece on the to-square when the move was made (a pawn for en passant)
     uint8_t savedCastleRights[4];
     int32_t savedEpSquare;

@@ -11,6 +11,13 @@ namespace {
 constexpr int queenSide = 0;
 constexpr int kingSide = 1;
 
+constexpr PieceChange pieceChange(Color c, PieceType t, Square from, Square to) {
+    return {uint8_t(c), uint8_t(t), uint8_t(from), uint8_t(to)};
+}
+constexpr HandChange handChange(Color c, PieceType t, int before, int after) {
+    return {uint8_t(c), uint8_t(t), uint8_t(before), uint8_t(after)};
+}
+
 inline void loseCastleRight(Board& b, Color c, int side) {
     if (b.castleRights[c][side]) b.toggleCastleKey(c, side);
     b.castleRights[c][side] = 0;
@@ -19,18 +26,23 @@ inline void loseCastleRight(Board& b, Color c, int side) {
 // The steps that follow the piece's own move in the few moves that have
 // them: the promotion on the last rank, the rook's move when castling.
 template <bool crazyhouse>
-void finishSpecialMove(Board& b, Move m) {
+void finishSpecialMove(Board& b, Move m, BoardChanges& changes) {
     const Color s = otherColor(b.sideToMove);
     const Square f = fromSquare(m), t = toSquare(m);
     const PieceType q = promotionOf(m);
     if (q != noPiece) {
+        // The pawn leaves the board, the new piece comes from nowhere.
+        changes.pieces[0].to = offBoard;
+        changes.pieces[changes.pieceCount++] = pieceChange(s, q, offBoard, t);
         const Bitboard before = b.removePiece(s, pawn, t, UpdateKey::yes, UpdateAttacks::yes);
         b.newlyAttacked[b.ply + 1] = b.placePiece(s, q, t, UpdateKey::yes, UpdateAttacks::yes) & ~before;
         if constexpr (crazyhouse) b.promotedBits |= bitMask[t];
     } else if (t == f + 16) {
         b.movePiece(s, rook, f + 24, f + 8, UpdateKey::yes, UpdateAttacks::yes);
+        changes.pieces[changes.pieceCount++] = pieceChange(s, rook, f + 24, f + 8);
     } else {
         b.movePiece(s, rook, f - 32, f - 8, UpdateKey::yes, UpdateAttacks::yes);
+        changes.pieces[changes.pieceCount++] = pieceChange(s, rook, f - 32, f - 8);
     }
 }
 
@@ -68,6 +80,9 @@ int makeWithRules(Board& b, Move m) {
     if (f == dropSquare) {
         u.captured = b.mailbox[t];
         b.holdings[s][p] -= 1;
+        u.changes.pieceCount = 1;
+        u.changes.pieces[0] = pieceChange(s, p, offBoard, t);
+        u.changes.hand = handChange(s, p, b.holdings[s][p] + 1, b.holdings[s][p]);
         b.materialSum -= whiteSign(s) * pieceValue[p];
         b.toggleNextHoldingKey(s, p);
         b.hashKey ^= epKey[b.epSquare] ^ epKey[noEpSquare];
@@ -80,12 +95,19 @@ int makeWithRules(Board& b, Move m) {
     // An en-passant capture records the pawn it takes.
     const bool enPassant = p == pawn && t == b.epSquare;
     const PieceType captured = enPassant ? pawn : b.mailbox[t];
+    const Square capturedOn = enPassant ? (s == white ? t - 1 : t + 1) : t;
     u.captured = captured;
+    BoardChanges& changes = u.changes;
+    changes.pieces[0] = pieceChange(s, p, f, t);
+    changes.pieceCount = 1;
+    changes.hand.type = noPiece;
     if (captured != noPiece) {
+        changes.pieces[changes.pieceCount++] = pieceChange(o, captured, capturedOn, offBoard);
         if constexpr (crazyhouse) {
             // The hand is not counted in materialSum for a capture.
             const PieceType gained = capturedWasPromoted ? pawn : captured;
             b.holdings[s][gained] += 1;
+            changes.hand = handChange(s, gained, b.holdings[s][gained] - 1, b.holdings[s][gained]);
             b.toggleHoldingKey(s, gained);
         }
         if (captured == rook) {
@@ -121,14 +143,14 @@ int makeWithRules(Board& b, Move m) {
     // them. En passant, the pawn that made the double step first steps onto
     // the square it passed, so that the capture takes it like any other piece.
     if (enPassant) {
-        b.movePiece(o, pawn, s == white ? t - 1 : t + 1, t, UpdateKey::yes, UpdateAttacks::yes, &u);
+        b.movePiece(o, pawn, capturedOn, t, UpdateKey::yes, UpdateAttacks::yes, &u);
         b.capturePiece(s, p, f, t, captured, nullptr);
     } else if (captured != noPiece) {
         b.capturePiece(s, p, f, t, captured, &u);
     } else {
         b.movePiece(s, p, f, t, UpdateKey::yes, UpdateAttacks::yes, &u);
     }
-    if (promotionOf(m) != noPiece || isCastling(m)) finishSpecialMove<crazyhouse>(b, m);
+    if (promotionOf(m) != noPiece || isCastling(m)) finishSpecialMove<crazyhouse>(b, m, changes);
     b.ply = n + 1;
     return n + 1;
 }
@@ -224,6 +246,8 @@ void bughouseUnmake(Board& b) { unmakeWithRules<false>(b); }
 // moves back.
 void Board::makeNullMove() {
     undo[ply].savedEpSquare = epSquare;
+    undo[ply].changes.pieceCount = 0;
+    undo[ply].changes.hand.type = noPiece;
     undo[ply].captured = noPiece;
     moveHistory[ply] = noMove;
     sideToMove = otherColor(sideToMove);

@@ -1,10 +1,12 @@
 // The tuning parameters of the search and the evaluation and their defaults.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/position.h"
 #include "commands/words.h"
+#include "eval/nnue.h"
 #include "eval/values.h"
 #include "io/io.h"
 #include "search/modern.h"
@@ -98,17 +100,21 @@ void printParameterOptions() {
     }
 }
 
+// What the searches keep (the table, the histories, the corrections) came
+// from one search and one evaluation; after a change of either it misleads.
+static void forgetSearchResults() {
+    requestStop();
+    clearSearchTables();
+    mainTable.clear();
+}
+
 bool setSearchKind(const char* word) {
     SearchKind kind;
     if (!strcmp(word, "modern")) kind = SearchKind::modern;
     else if (!strcmp(word, "classic")) kind = SearchKind::classic;
     else return false;
     // The two searches read the table's entries differently.
-    if (kind != searchKind) {
-        requestStop();
-        clearSearchTables();
-        mainTable.clear();
-    }
+    if (kind != searchKind) forgetSearchResults();
     searchKind = kind;
     return true;
 }
@@ -116,6 +122,42 @@ bool setSearchKind(const char* word) {
 void searchCommand(const CommandWords& words, const char*) {
     char echo[echoBufferSize];
     if (!setSearchKind(words.word[1])) outputf("Error (search is modern or classic): %s\n", echoText(words.word[1], echo));
+}
+
+const char* setEvalKind(const char* word) {
+    EvalKind kind;
+    if (!strcmp(word, "linear")) kind = EvalKind::linear;
+    else if (!strcmp(word, "nnue")) kind = EvalKind::nnue;
+    else return "eval is linear or nnue";
+    if (kind == EvalKind::nnue && !nnue::netLoaded()) return "no net is loaded; nnue FILE loads one";
+    if (kind != modernEval) forgetSearchResults();
+    modernEval = kind;
+    return nullptr;
+}
+
+void evalCommand(const CommandWords& words, const char*) {
+    char echo[echoBufferSize];
+    if (const char* why = setEvalKind(words.word[1])) outputf("Error (%s): %s\n", why, echoText(words.word[1], echo));
+}
+
+const char* loadNet(const char* path) {
+    if (!path[0]) return "nnue needs a file";
+    // No search may read the net while it changes.
+    requestStop();
+    stopHelpers();
+    const char* why = nnue::loadNetFile(path);
+    if (!why && modernEval == EvalKind::nnue) forgetSearchResults();
+    return why;
+}
+
+void nnueCommand(const CommandWords&, const char* line) {
+    // The rest of the line, so that a file name may hold blanks.
+    char path[commandTextSize];
+    std::snprintf(path, sizeof path, "%s", afterFirstWord(line));
+    for (size_t n = strlen(path); n > 0 && isBlank(path[n - 1]); --n) path[n - 1] = 0;
+    char echo[echoBufferSize];
+    if (!path[0]) output("Error (nnue needs a FILE)\n");
+    else if (const char* why = loadNet(path)) outputf("Error (nnue: %s): %s\n", why, echoText(path, echo));
 }
 
 void coresCommand(const CommandWords& words, const char*) {

@@ -45,6 +45,8 @@ constexpr CommandWord commandWords[] = {
     {"tellics", tellicsCommand},
     {"rating", ratingCommand},
     {"search", searchCommand},
+    {"eval", evalCommand},
+    {"nnue", nnueCommand},
     {"cores", coresCommand},
     {"sd", parameterCommand},
     {"nullreduct", parameterCommand},

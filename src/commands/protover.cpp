@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "commands/words.h"
 #include "common/flags.h"
+#include "eval/nnue.h"
 #include "io/io.h"
 #include "notation/notation.h"
 #include "search/modern.h"
@@ -65,6 +66,9 @@ void printFeatures() {
     outputf("feature option=\"learn -check %d\"\n", gameControl.learningOn ? 1 : 0);
     outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", searchKind == SearchKind::modern ? "*" : "",
             searchKind == SearchKind::classic ? "*" : "");
+    outputf("feature option=\"Eval -combo %slinear /// %snnue\"\n", modernEval == EvalKind::linear ? "*" : "",
+            modernEval == EvalKind::nnue ? "*" : "");
+    outputf("feature option=\"EvalFile -file %s\"\n", nnue::netSource());
     output("feature done=1\n");
 }
 
@@ -153,9 +157,21 @@ void optionCommand(const CommandWords& words, const char* line) {
     *equals = 0;
     char name[1][commandTextSize], value[2][commandTextSize];
     splitInto(text, name, 1);
+    if (!std::strcmp(name[0], "EvalFile")) {
+        // A file name may hold blanks: everything after "=", trimmed.
+        char* path = equals + 1;
+        while (isBlank(*path)) ++path;
+        for (size_t n = std::strlen(path); n > 0 && isBlank(path[n - 1]); --n) path[n - 1] = 0;
+        if (const char* why = loadNet(path)) commandError(why, words);
+        return;
+    }
     const bool oneValue = splitInto(equals + 1, value, 2) == 1;
     if (oneValue && !std::strcmp(name[0], "Search")) {
         if (!setSearchKind(value[0])) commandError("Search is modern or classic", words);
+        return;
+    }
+    if (oneValue && !std::strcmp(name[0], "Eval")) {
+        if (const char* why = setEvalKind(value[0])) commandError(why, words);
         return;
     }
     if (!oneValue || !isWholeNumber(value[0], true)) {

@@ -13,6 +13,7 @@
 #include "commands/ucisession.h"
 #include "commands/words.h"
 #include "common/flags.h"
+#include "eval/nnue.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
@@ -66,6 +67,10 @@ void sendHandshake() {
     protocolOutputf("option name Threads type spin default 1 min 1 max %d\n", maxSearchThreads);
     protocolOutputf("option name Search type combo default %s var modern var classic\n",
                     searchKind == SearchKind::modern ? "modern" : "classic");
+    protocolOutputf("option name Eval type combo default %s var linear var nnue\n",
+                    modernEval == EvalKind::nnue ? "nnue" : "linear");
+    protocolOutputf("option name EvalFile type string default %s\n",
+                    nnue::netSource()[0] ? nnue::netSource() : "<empty>");
     protocolOutputf("option name Ponder type check default %s\n", ponderAllowed ? "true" : "false");
     protocolOutputf("option name Move Overhead type spin default %d min 0 max %d\n", moveOverheadMs,
                     maxMoveOverheadMs);
@@ -155,6 +160,15 @@ void setOption(const char* arguments) {
         if (!strcasecmp(value, "modern")) setSearchKind("modern");
         else if (!strcasecmp(value, "classic")) setSearchKind("classic");
         else uciInfo("setoption Search: modern or classic, not \"%.40s\"", value);
+    } else if (!strcasecmp(name, "Eval")) {
+        const bool nnue = !strcasecmp(value, "nnue");
+        if (!nnue && strcasecmp(value, "linear")) uciInfo("setoption Eval: linear or nnue, not \"%.40s\"", value);
+        else if (nnue && !nnue::netLoaded()) uciInfo("setoption Eval: no net is loaded; EvalFile loads one");
+        else setEvalKind(nnue ? "nnue" : "linear");
+    } else if (!strcasecmp(name, "EvalFile")) {
+        // "<empty>" is the default's name for no file: the net in use stays.
+        if (value[0] && strcmp(value, "<empty>"))
+            if (const char* why = loadNet(value)) uciInfo("setoption EvalFile: %s: %.200s", why, value);
     } else if (!strcasecmp(name, "Threads")) {
         if (readSpin(name, value, 1, maxSearchThreads, number)) setSearchThreadCount(int(number));
     } else if (!strcasecmp(name, "Ponder")) {

@@ -88,6 +88,14 @@ void includeCommand(const CommandWords&, const char*);
 // "search modern|classic": which search plays; false for another word.
 bool setSearchKind(const char* word);
 void searchCommand(const CommandWords&, const char*);
+// "eval linear|nnue": the modern search's evaluation; nnue needs a net.
+// nullptr when set, else the one-line reason it was not.
+const char* setEvalKind(const char* word);
+void evalCommand(const CommandWords&, const char*);
+// "nnue FILE": loads the net in FILE ("<builtin>": the built-in one). nullptr
+// when loaded, else the reason; the net in use then stays.
+const char* loadNet(const char* path);
+void nnueCommand(const CommandWords&, const char*);
 // "cores N": threads for the modern search, 1 to the most the engine has.
 void coresCommand(const CommandWords&, const char*);
 

@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "io/io.h"
 #include "testmodes/bench.h"
+#include "testmodes/datagen.h"
 #include "testmodes/perft.h"
 #include "testmodes/testmodes.h"
 #include "testmodes/tune.h"
@@ -21,6 +22,8 @@ struct Mode {
     int (*run)(int argc, char** argv);
     const char* arguments;
     const char* purpose;
+    // The start-up text would only come between the mode's own lines.
+    bool quietStartUp = false;
 };
 
 constexpr Mode modes[] = {
@@ -32,6 +35,13 @@ constexpr Mode modes[] = {
     {"bench", runBench, "[DEPTH]", "search the built-in positions to DEPTH iterations (9): nodes and speed"},
     {"tune", runTune, "[-epochs N] [-write FILE] RECORD ...",
      "fit the drop-chess evaluation's weights to the results of game records"},
+    {"datagen",
+     runDatagen,
+     "-out FILE [-jobs N] [-games N] [-positions N] [-hours H] [-nodes N] [-seed S] [-random-plies MIN MAX] "
+     "[-openings FILE]",
+     "play self-play crazyhouse games and append their scored quiet positions to FILE, training data for the "
+     "neural evaluation",
+     true},
 };
 
 void printHelp() {
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
         if (!strcmp(first, mode.name)) {
             startUp(StartFor::mode);
             settleLog();
+            if (mode.quietStartUp) setStandardOutput(StandardOutput::LogOnly);
             // Interfaces send the interrupt to the engine; at the command
             // line it is the user's way to stop a long run.
             signal(SIGINT, SIG_DFL);

@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "driver/driver.h"
 #include "common/flags.h"
+#include "eval/nnue.h"
 #include "eval/values.h"
 #include "game/game.h"
 #include "io/io.h"
@@ -74,6 +75,7 @@ void startUp(StartFor use) {
     resetParameters();
     initBitTables();
     buildPieceSquareTables();
+    nnue::loadBuiltinNet();
     gameControl.gameInProgress = 0;
     partnership.havePartner = 0;
     gameControl.ponderOn = 1;

@@ -291,17 +291,17 @@ void threatTerms(const Board& b, const AttackSets& at, Color c, bool mover, int 
     sink.add(mover ? moverPawnThreatened : waiterPawnThreatened, sign * threatened);
 }
 
+// The pieces on the board and in hand. In bughouse a capture feeds the
+// capturer's partner instead of its own hand, yet costs the team about what
+// it costs in crazyhouse. So every piece a side has, on the board or in
+// hand, counts once more as a hand piece: losing one costs its hand value
+// besides, while a drop, which only moves a piece from hand to board, is
+// weighed as in crazyhouse.
 template <class Sink>
-void collect(const Board& b, Sink& sink) {
+void materialTerms(const Board& b, bool bughouse, Sink& sink) {
     // By piece type, pawn to queen; entries 0 and 6 are never read.
     constexpr DropTerm onBoard[7] = {tempo, boardPawn, boardRook, boardKnight, boardBishop, boardQueen, tempo};
     constexpr DropTerm inHand[7] = {tempo, handPawn, handRook, handKnight, handBishop, handQueen, tempo};
-    // In bughouse a capture feeds the capturer's partner instead of its own
-    // hand, yet costs the team about what it costs in crazyhouse. So every
-    // piece a side has, on the board or in hand, counts once more as a hand
-    // piece: losing one costs its hand value besides, while a drop, which
-    // only moves a piece from hand to board, is weighed as in crazyhouse.
-    const bool bughouse = !gameControl.crazyhouseMode;
     // Only while pieces may still arrive from the partner's board.
     const bool promising = bughouse && !partnership.partnerSitting && !partnership.partnerSaidGo;
     for (Color c : {white, black}) {
@@ -321,6 +321,11 @@ void collect(const Board& b, Sink& sink) {
             if (bughouse) sink.add(inHand[t], sign * (standing + b.holdings[c][t]));
         }
     }
+}
+
+template <class Sink>
+void collect(const Board& b, Sink& sink) {
+    materialTerms(b, !gameControl.crazyhouseMode, sink);
     sink.add(classicMaterial, b.materialSum);
     sink.add(placement, b.placementSum);
     int centreSum = 0;
@@ -366,6 +371,15 @@ void dropTerms(const Board& b, int32_t (&terms)[dropTermCount]) {
     for (int32_t& t : terms) t = 0;
     TermSink sink{terms};
     collect(b, sink);
+}
+
+int bughouseOnlyTerms(const Board& b) {
+    if (gameControl.crazyhouseMode) return 0;
+    ScoreSink bughouse{dropWeights.data()}, crazyhouse{dropWeights.data()};
+    materialTerms(b, true, bughouse);
+    materialTerms(b, false, crazyhouse);
+    const int e = (bughouse.sum - crazyhouse.sum + dropWeights[handGap] * handGapTerm(b)) / dropWeightScale;
+    return b.sideToMove == white ? e : -e;
 }
 
 int evaluateModern(const Board& b) {

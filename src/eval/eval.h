@@ -11,6 +11,11 @@ int eval(const Board& b);
 
 // The modern search's evaluation, for the side to move.
 int evaluateModern(const Board& b);
+// The part of evaluateModern that only bughouse has (pieces the partner may
+// still send, every piece's worth to the team), for the side to move: the
+// neural evaluation, trained on crazyhouse, adds it to its score. 0 in
+// crazyhouse.
+int bughouseOnlyTerms(const Board& b);
 
 // The terms, each from White's point of view.
 int centreControl(const Board& b);

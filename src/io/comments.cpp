@@ -35,3 +35,25 @@ void commentf(const char* format, ...) {
     va_end(args);
     comment(text);
 }
+
+void userError(const char* text) {
+    if (gameControl.protocolVersion < 2) {
+        output(text);
+        return;
+    }
+    // One line: the command takes the rest of its line as the message.
+    const size_t length = std::strcspn(text, "\n");
+    const int shown = length < lineBufferSize ? int(length) : maxLineLength;
+    char line[lineBufferSize + 32];
+    std::snprintf(line, sizeof line, "tellusererror %.*s\n", shown, text);
+    output(line);
+}
+
+void userErrorf(const char* format, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    userError(text);
+}

@@ -22,6 +22,11 @@ void outputf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // the old protocol, each line marked "#" as a comment under today's.
 void comment(const char* text);
 void commentf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line that tells the user something went wrong (a table that could not be
+// made, a file that could not be written): as it is under the old protocol,
+// as "tellusererror" under today's, which interfaces show to the user.
+void userError(const char* text);
+void userErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Where output's text goes besides the log. Held: kept back until the
 // first input line says which protocol the interface speaks (start-up text

@@ -55,9 +55,15 @@ int genContactChecks(const Board& b, Move* list);
 Bitboard xrayBehind(const Board& b, Square through, Square target);
 int staticExchange(const Board& b, Color side, Move m);
 Move* orderCaptures(Board& b, Move* list);
+// Sorts the first n moves by their scores, highest first, equal scores in
+// the order they came: every search's move lists and the root's.
+void sortMovesByScore(Move* moves, int* scores, int n);
 
 // Legal moves, in the order captures (best first), quiet moves (in the
 // history's order), under-promotions.
 int legalMoves(Board& b, Move* out, const HistoryTable& history = clearedHistory());
 int isLegalMove(Board& b, Move m);
 int isCheckmate(Board& b);
+// How often the position on the board has stood there with the same side
+// to move in the game, this time included.
+int repetitionCount(const Board& b);

@@ -132,3 +132,17 @@ const HistoryTable& clearedHistory() {
     }();
     return cleared;
 }
+
+void sortMovesByScore(Move* moves, int* scores, int n) {
+    for (int i = 1; i < n; ++i) {
+        const Move m = moves[i];
+        const int s = scores[i];
+        int j = i - 1;
+        for (; j >= 0 && scores[j] < s; --j) {
+            moves[j + 1] = moves[j];
+            scores[j + 1] = scores[j];
+        }
+        moves[j + 1] = m;
+        scores[j + 1] = s;
+    }
+}

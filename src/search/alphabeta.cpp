@@ -19,8 +19,6 @@ constexpr int maxFullPly = 32;
 constexpr int quietReduction = 2;
 // The depth stored with a quiescence result.
 constexpr int quiesceStoreDepth = 3;
-// Mate scores move this much toward zero at every ply on the way up.
-constexpr int mateStep = 10;
 
 constexpr int atLeastZero(int depth) { return depth < 0 ? 0 : depth; }
 
@@ -72,7 +70,7 @@ void searchMoves(SearchThread& t, MovePicker<kind>& picker, int& alpha, int beta
 
 int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove null) {
     Board& b = t.board;
-    int best = -fullWindow;
+    int best = -infiniteScore;
     Move bestMove = noMove;
     int ext = -onePly;
     const bool afterNull = null == NullMove::barred;
@@ -171,15 +169,8 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
         }
     }
 
-    if (best == -fullWindow) {
-        if (gameControl.crazyhouseMode || b.unblockableCheck()) {
-            best = mateHandBonus(b) - mateScore;
-        } else {
-            // Bughouse: a piece from the partner's board may still block.
-            best = awaitingPieceScore;
-        }
-    }
-    if (best <= -mateBound) best += mateStep;
+    if (best == -infiniteScore) best = matedOrAwaitingScore(b, -mateScore);
+    if (best <= -mateBound) best += matePlyStep;
     if (t.stopRequested()) return best;
     t.table().store(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);
     if (isMove(bestMove) && b.mailbox[toSquare(bestMove)] == noPiece)

@@ -13,14 +13,14 @@ FixedDepthResult searchFixedDepth(SearchThread& t, int depth) {
     Move* moves = t.moves[0];
     const int count = legalMoves(b, moves, t.history);
     int* scores = t.root.scores;
-    for (int i = 0; i < count; ++i) scores[i] = -fullWindow;
-    FixedDepthResult result = {0, count > 0 ? moves[0] : noMove, -fullWindow};
+    for (int i = 0; i < count; ++i) scores[i] = -infiniteScore;
+    FixedDepthResult result = {0, count > 0 ? moves[0] : noMove, -infiniteScore};
     for (int iteration = 1; iteration <= depth && count > 0; ++iteration) {
         t.root.iteration = iteration;
-        int alpha = -fullWindow;
+        int alpha = -infiniteScore;
         for (int i = 0; i < count; ++i) {
             b.makeMove(moves[i]);
-            scores[i] = -alphaBeta(t, -fullWindow, -alpha, iterationDepth(iteration) - onePly, 1, NullMove::allowed);
+            scores[i] = -alphaBeta(t, -infiniteScore, -alpha, iterationDepth(iteration) - onePly, 1, NullMove::allowed);
             b.unmakeMove();
             if (scores[i] > alpha) alpha = scores[i];
             // Folded in per root move so that the 32-bit counters never wrap.

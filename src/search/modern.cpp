@@ -13,6 +13,7 @@
 #include "eval/values.h"
 #include "io/io.h"
 #include "search/modern.h"
+#include "search/modernpicker.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "tables/tt.h"
@@ -35,229 +36,52 @@ int reductionFor(int depth, int moveNumber) {
     return reductions.r[std::min(depth, modernMaxDepth)][std::min(moveNumber, 63)];
 }
 
+// The pruning margins, in centipawns, and the depths they hold to. Those
+// set with the first modern search were measured only as a whole (it beat
+// the classic search 10-2 in 12 games at 10+0.1); the others say what their
+// own self-play test gave when they came in.
 // Quiet moves tried at low depth before the rest are left out.
 constexpr int lateMoveLimit(int depth, bool improving) { return (3 + depth * depth) / (improving ? 1 : 2) + 2; }
-
-constexpr int historyIndex(Move m) { return movedPiece(m) + (isDrop(m) ? 7 : 0); }
+constexpr int lateMoveDepth = 7;
+// A static score this far above beta per ply of depth left returns at once.
+constexpr int reverseFutilityDepth = 6;
+constexpr int reverseFutilityMargin = 90;
+// A static score this far below alpha per ply tries only the captures.
+constexpr int razorDepth = 2;
+constexpr int razorMargin = 260;
+// Each step of the static score above beta reduces the null move a ply more (at most two).
+constexpr int nullReductionStep = 200;
+// ProbCut: +21 Elo ± 15 at 10+0.1, 1487 games, with this margin above beta.
+constexpr int probCutDepth = 5;
+constexpr int probCutMargin = 200;
+// A quiet move that cannot lift the static score to alpha by this much.
+constexpr int futilityDepth = 5;
+constexpr int futilityBase = 120;
+constexpr int futilityMargin = 100;
+// Losing captures are left out at this depth and below.
+constexpr int losingCaptureDepth = 4;
+// The singular extension: +77 Elo ± 32 at 10+0.1, 422 games, from this
+// depth with a margin of this much per ply.
+constexpr int singularDepth = 8;
+constexpr int singularMargin = 2;
+// A quiet move's history this large reduces it a ply less (or more):
+// with the continuation history, +30 Elo ± 18 at 10+0.1, 1041 games.
+constexpr int historyReductionStep = 8000;
+// The quiescence search leaves out a capture whose gain and this margin
+// cannot reach alpha.
+constexpr int deltaMargin = 150;
 
 // Mate scores in the table count from the node, not from the root.
 int scoreToTable(int score, int ply) {
-    if (score >= mateThreshold) return score + matePlyStep * ply;
-    if (score <= -mateThreshold) return score - matePlyStep * ply;
+    if (score >= mateBound) return score + matePlyStep * ply;
+    if (score <= -mateBound) return score - matePlyStep * ply;
     return score;
 }
 int scoreFromTable(int score, int ply) {
-    if (score >= mateThreshold) return score - matePlyStep * ply;
-    if (score <= -mateThreshold) return score + matePlyStep * ply;
+    if (score >= mateBound) return score - matePlyStep * ply;
+    if (score <= -mateBound) return score + matePlyStep * ply;
     return score;
 }
-
-bool isCapture(const Board& b, Move m) { return !isDrop(m) && b.mailbox[toSquare(m)] != noPiece; }
-bool isQuiet(const Board& b, Move m) { return !isCapture(b, m) && promotionOf(m) == noPiece; }
-
-// The exchange value of a capture; promotions and en passant count as a
-// knight's gain, as the capture ordering counts them.
-int captureValue(const Board& b, Move m) {
-    return b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : pieceValue[knight];
-}
-
-// Sorts the first n moves by their scores, highest first; equal scores keep
-// the order of generation.
-void sortByScore(Move* moves, int* scores, int n) {
-    for (int i = 1; i < n; ++i) {
-        const Move m = moves[i];
-        const int s = scores[i];
-        int j = i - 1;
-        for (; j >= 0 && scores[j] < s; --j) {
-            moves[j + 1] = moves[j];
-            scores[j + 1] = scores[j];
-        }
-        moves[j + 1] = m;
-        scores[j + 1] = s;
-    }
-}
-
-// Quiet moves that check or land next to the enemy king come first: in drop
-// chess that is where games are won, and late-move pruning must not lose them.
-constexpr int checkBonus = 6000;
-constexpr int kingZoneBonus = 1500;
-
-// Does the quiet move m check directly (a discovered check aside)?
-bool checksDirectly(const Board& b, Move m, Bitboard enemyKing) {
-    const Square to = toSquare(m);
-    const PieceType p = promotionOf(m) != noPiece ? promotionOf(m) : movedPiece(m);
-    if (p == pawn) return (pawnAttacks[b.sideToMove][to] & enemyKing) != 0;
-    if (p == king) return false;
-    if (p == knight) return (knightAttacks[to] & enemyKing) != 0;
-    // The slider's own square is empty after the move; from a drop it was already.
-    return (b.attacksFrom(p, to) & enemyKing) != 0;
-}
-
-int quietOrderScore(const Board& b, const QuietTables& tables, Move m) {
-    const Color side = b.sideToMove;
-    const Square enemyKing = b.kingSquare[otherColor(side)];
-    int score = tables.score(m);
-    if (checksDirectly(b, m, squareBit(enemyKing))) score += checkBonus;
-    else if (kingZone[enemyKing][otherColor(side)] & squareBit(toSquare(m))) score += kingZoneBonus;
-    return score;
-}
-
-// The stages of the move picker, in the order they are tried.
-enum class Stage { hashMove, captures, killers, counterMove, quiets, badCaptures, evasions, done };
-
-// Hands out a node's moves one at a time: the hash move, the captures that
-// win or keep material, the killers and the counter-move, the quiet moves in
-// history order, the captures that lose material. A node in check takes the
-// hash move and then every evasion. Moves it hands out twice are skipped.
-class MovePicker {
-public:
-    MovePicker(ModernSearch& s, int ply, Move hashMove, bool inCheck, bool capturesOnly)
-        : s_(s), b_(s.thread->board), list_(s.lists[ply]), scores_(s.orderScores[ply]), ply_(ply),
-          capturesOnly_(capturesOnly) {
-        hashMove_ = isPseudoLegal(b_, hashMove) && (!capturesOnly || !isQuiet(b_, hashMove)) ? hashMove : noMove;
-        stage_ = inCheck ? Stage::evasions : Stage::captures;
-        if (isMove(hashMove_)) {
-            next_ = stage_;
-            stage_ = Stage::hashMove;
-        }
-    }
-
-    // The next move, or noMove when none is left.
-    Move next(bool skipQuiets) {
-        for (;;) {
-            switch (stage_) {
-            case Stage::hashMove:
-                stage_ = next_;
-                return hashMove_;
-            case Stage::captures:
-                if (!generated_) {
-                    count_ = genCaptures(b_, list_);
-                    for (int i = 0; i < count_; ++i) scores_[i] = captureOrderScore(list_[i]);
-                    sortByScore(list_, scores_, count_);
-                    generated_ = true;
-                    index_ = 0;
-                }
-                while (index_ < count_ && scores_[index_] >= 0) {
-                    const Move m = list_[index_++];
-                    if (m != hashMove_) return m;
-                }
-                badStart_ = index_;
-                stage_ = capturesOnly_ ? Stage::done : Stage::killers;
-                killerIndex_ = 0;
-                break;
-            case Stage::killers:
-                while (killerIndex_ < 2) {
-                    const Move m = s_.killers[ply_][killerIndex_++];
-                    if (!skipQuiets && usable(m)) return m;
-                }
-                stage_ = Stage::counterMove;
-                break;
-            case Stage::counterMove: {
-                stage_ = Stage::quiets;
-                const Move previous = ply_ > 0 ? s_.playedMove[ply_ - 1] : noMove;
-                if (!skipQuiets && isMove(previous)) {
-                    const Move m = s_.counterMoves[historyIndex(previous)][toSquare(previous)];
-                    if (m != s_.killers[ply_][0] && m != s_.killers[ply_][1] && usable(m)) {
-                        counter_ = m;
-                        return m;
-                    }
-                }
-                break;
-            }
-            case Stage::quiets:
-                if (skipQuiets) {
-                    stage_ = Stage::badCaptures;
-                    index_ = badStart_;
-                    break;
-                }
-                if (quietStart_ < 0) {
-                    quietStart_ = count_;
-                    const int n = genQuietMoves(b_, clearedHistory(), list_ + quietStart_);
-                    quietEnd_ = quietStart_ + n;
-                    const QuietTables tables = s_.quietTables(ply_);
-                    for (int i = quietStart_; i < quietEnd_; ++i)
-                        scores_[i] = quietOrderScore(b_, tables, list_[i]);
-                    quietIndex_ = quietStart_;
-                }
-                while (quietIndex_ < quietEnd_) {
-                    // Selection: most nodes cut or prune long before the end.
-                    int best = quietIndex_;
-                    for (int i = quietIndex_ + 1; i < quietEnd_; ++i)
-                        if (scores_[i] > scores_[best]) best = i;
-                    std::swap(list_[best], list_[quietIndex_]);
-                    std::swap(scores_[best], scores_[quietIndex_]);
-                    const Move m = list_[quietIndex_++];
-                    if (m != hashMove_ && m != s_.killers[ply_][0] && m != s_.killers[ply_][1] && m != counter_)
-                        return m;
-                }
-                stage_ = Stage::badCaptures;
-                index_ = badStart_;
-                break;
-            case Stage::badCaptures:
-                while (index_ < count_) {
-                    const Move m = list_[index_++];
-                    if (m != hashMove_) return m;
-                }
-                stage_ = Stage::done;
-                break;
-            case Stage::evasions:
-                if (!generated_) {
-                    count_ = genEvasionCaptures(b_, list_);
-                    count_ += genEvasionMoves(b_, list_ + count_);
-                    const QuietTables tables = s_.quietTables(ply_);
-                    for (int i = 0; i < count_; ++i) {
-                        const Move m = list_[i];
-                        scores_[i] = isCapture(b_, m) ? 100000 + captureValue(b_, m) : tables.score(m);
-                    }
-                    sortByScore(list_, scores_, count_);
-                    generated_ = true;
-                    index_ = 0;
-                }
-                while (index_ < count_) {
-                    const Move m = list_[index_++];
-                    if (m != hashMove_) return m;
-                }
-                stage_ = Stage::done;
-                break;
-            case Stage::done: return noMove;
-            }
-        }
-    }
-
-    Stage stage() const { return stage_; }
-
-private:
-    // Captures that keep material first, by the piece taken and then by how
-    // such captures did; the rest after the quiet moves, by the exchange.
-    int captureOrderScore(Move m) const {
-        const int exchange = captureValue(b_, m);
-        if (exchange < 0) return exchange;
-        const PieceType victim = PieceType(b_.mailbox[toSquare(m)]);
-        return 100000 + 8 * pieceValue[victim] + s_.captureHistory[b_.sideToMove][movedPiece(m)][toSquare(m)][victim] / 8;
-    }
-
-    // A killer or counter-move from another node: still a quiet move here?
-    bool usable(Move m) const { return isMove(m) && m != hashMove_ && isPseudoLegal(b_, m) && isQuiet(b_, m); }
-
-    ModernSearch& s_;
-    Board& b_;
-    Move* list_;
-    int* scores_;
-    int ply_;
-    bool capturesOnly_;
-    Move hashMove_ = noMove;
-    Move counter_ = noMove;
-    Stage stage_;
-    Stage next_ = Stage::done;
-    bool generated_ = false;
-    int count_ = 0;
-    int index_ = 0;
-    int badStart_ = 0;
-    int killerIndex_ = 0;
-    int quietStart_ = -1;
-    int quietEnd_ = 0;
-    int quietIndex_ = 0;
-};
 
 // Room for the quiet moves, and for the captures, a node remembers to lower their history.
 constexpr int maxTriedMoves = 64;
@@ -314,14 +138,13 @@ ModernSearch mainModern;
 
 void ModernSearch::reset(SearchThread& t) {
     thread = &t;
-    for (auto& k : killers) k[0] = k[1] = noMove;
-    for (Move& m : playedMove) m = noMove;
-    for (Move& m : excluded) m = noMove;
+    for (SearchStack& e : stack) e.killers[0] = e.killers[1] = e.played = e.excluded = noMove;
     nodes = quiesceNodes = tableHits = 0;
     selectiveDepth = 0;
     // Old history still orders well, but must give way to what this search learns.
     halveAll(history);
     halveAll(continuation);
+    accumulators.reset(t.board);
 }
 
 void ModernSearch::clearTables() {
@@ -331,10 +154,12 @@ void ModernSearch::clearTables() {
     std::memset(correction, 0, sizeof correction);
     for (auto& piece : counterMoves)
         for (Move& m : piece) m = noMove;
-    for (auto& k : killers) k[0] = k[1] = noMove;
+    for (SearchStack& e : stack) e.killers[0] = e.killers[1] = noMove;
 }
 
-int ModernSearch::evaluate() { return evaluateModern(thread->board); }
+int ModernSearch::evaluate() {
+    return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+}
 
 namespace {
 
@@ -405,7 +230,7 @@ QuietTables ModernSearch::quietTables(int ply) {
     QuietTables tables{&history[side], {nullptr, nullptr}};
     // The root and a null move leave no move to continue from.
     for (int back = 0; back < 2 && back < ply; ++back) {
-        const Move before = playedMove[ply - 1 - back];
+        const Move before = at(ply - 1 - back)->played;
         if (isMove(before)) tables.after[back] = &continuation[back][side][movedPiece(before)][toSquare(before)];
     }
     return tables;
@@ -417,22 +242,25 @@ void ModernSearch::updateQuietHistory(const QuietTables& tables, Move best, cons
     tables.reward(best, bonus);
     for (int i = 0; i < quietCount; ++i)
         if (quiets[i] != best) tables.reward(quiets[i], -bonus);
-    if (killers[ply][0] != best) {
-        killers[ply][1] = killers[ply][0];
-        killers[ply][0] = best;
+    SearchStack* ss = at(ply);
+    if (ss->killers[0] != best) {
+        ss->killers[1] = ss->killers[0];
+        ss->killers[0] = best;
     }
-    if (ply > 0 && isMove(playedMove[ply - 1])) {
-        const Move previous = playedMove[ply - 1];
+    if (ply > 0 && isMove((ss - 1)->played)) {
+        const Move previous = (ss - 1)->played;
         counterMoves[historyIndex(previous)][toSquare(previous)] = best;
     }
 }
 
 int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     Board& b = thread->board;
+    SearchStack* ss = at(ply);
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
-    ++nodes;
+    if (++nodes >= nodeLimit) thread->requestStop();
     ++quiesceNodes;
-    pvLength[ply] = 0;
+    ss->pvLength = 0;
     if (thread->stopRequested()) return 0;
     if (ply > selectiveDepth) selectiveDepth = ply;
     if (ply >= modernMaxPly) return evaluate();
@@ -460,7 +288,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     }
     const int entryAlpha = alpha;
 
-    MovePicker picker(*this, ply, found ? hit.move : noMove, inCheck, !inCheck);
+    ModernPicker picker(*this, ply, found ? hit.move : noMove, inCheck, !inCheck);
     Move bestMove = noMove;
     int legal = 0;
     // Searches one move of the node into best, alpha and bestMove; false
@@ -473,7 +301,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
         }
         ++legal;
         table().prefetch(b);
-        playedMove[ply] = m;
+        ss->played = m;
         const int score = -quiesce(-beta, -alpha, ply + 1, false);
         b.unmakeMove();
         if (thread->stopRequested()) return false;
@@ -489,23 +317,19 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     for (Move m = picker.next(false); isMove(m) && best < beta; m = picker.next(false)) {
         // Out of check, a capture whose gain cannot lift the score to alpha
         // is left out; a losing one was never handed out.
-        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + 150 <= alpha)
+        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
             continue;
         if (!tryMove(m)) return 0;
     }
     // A drop or move next to the enemy king that only the king defends is
     // the tactic of drop chess that captures alone never see.
     if (firstPly && !inCheck && best < beta) {
-        Move* checks = contactChecks[ply];
+        Move* checks = ss->contactChecks;
         const int n = genContactChecks(b, checks);
         for (int i = 0; i < n && best < beta; ++i)
             if (!tryMove(checks[i])) return 0;
     }
-    if (inCheck && legal == 0) {
-        // Mated, unless in bughouse a piece from the partner could block.
-        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
-        return awaitingPieceScore;
-    }
+    if (inCheck && legal == 0) return matedOrAwaitingScore(b, matedAt(ply));
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     table().write(b, 0, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);
     return best;
@@ -516,9 +340,12 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     const bool pvNode = beta - alpha > 1;
     const bool root = ply == 0;
     if (depth <= 0) return quiesce(alpha, beta, ply);
+    SearchStack* ss = at(ply);
+    // A node below the root is new: its accumulator waits for an evaluation.
+    if (ply > 0) accumulators.enter(b);
     thread->pollInput();
-    ++nodes;
-    pvLength[ply] = 0;
+    if (++nodes >= nodeLimit) thread->requestStop();
+    ss->pvLength = 0;
     if (thread->stopRequested()) return 0;
     if (ply > selectiveDepth) selectiveDepth = ply;
     if (ply >= modernMaxPly) return evaluate();
@@ -532,7 +359,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
 
     // A singularity test searches this node again without one move: the
     // table's entry is the full node's, no cutoff or pruning for this one.
-    const Move excludedMove = excluded[ply];
+    const Move excludedMove = ss->excluded;
     TableHit hit;
     const bool found = table().read(b, hit);
     const Move hashMove = found ? hit.move : noMove;
@@ -547,23 +374,24 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     int staticScore = 0, rawStatic = 0;
     bool improving = false;
     if (inCheck) {
-        staticEval[ply] = -infiniteScore;
+        ss->staticEval = -infiniteScore;
     } else {
         rawStatic = found ? hit.staticEval : evaluate();
         staticScore = corrected(rawStatic);
-        staticEval[ply] = staticScore;
-        improving = ply >= 2 && staticScore > staticEval[ply - 2];
+        ss->staticEval = staticScore;
+        improving = ply >= 2 && staticScore > (ss - 2)->staticEval;
         if (!found) table().write(b, 0, noBound, 0, rawStatic, noMove);
     }
 
     if (!pvNode && !inCheck && !isMove(excludedMove)) {
         // Far above beta with little depth left: a reply that changes this
         // much is a tactic the quiescence search at the leaves still sees.
-        if (depth <= 6 && std::abs(beta) < mateThreshold && staticScore - 90 * (depth - improving) >= beta)
+        if (depth <= reverseFutilityDepth && std::abs(beta) < mateBound &&
+            staticScore - reverseFutilityMargin * (depth - improving) >= beta)
             return staticScore;
         // Far below alpha: only captures could save it, and they are what
         // the quiescence search tries.
-        if (depth <= 2 && staticScore + 260 * depth < alpha) {
+        if (depth <= razorDepth && staticScore + razorMargin * depth < alpha) {
             const int score = quiesce(alpha, alpha + 1, ply);
             if (score <= alpha) return score;
         }
@@ -571,23 +399,23 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // pieces in hand zugzwang hardly exists; a king the other side can
         // drop next to is the danger, so the opponent's checks are left to
         // the reduced search, which still sees them.
-        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateThreshold) {
-            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / 200, 2);
-            playedMove[ply] = noMove;
+        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
+            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
+            ss->played = noMove;
             b.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, false);
             b.unmakeNullMove();
             if (thread->stopRequested()) return 0;
-            if (score >= beta) return score >= mateThreshold ? beta : score;
+            if (score >= beta) return score >= mateBound ? beta : score;
         }
     }
 
     // ProbCut: a good capture whose shallow search holds well above beta
     // tells that the full search would too.
-    const int probBeta = beta + 200;
-    if (!pvNode && !inCheck && !isMove(excludedMove) && depth >= 5 && std::abs(beta) < mateThreshold &&
+    const int probBeta = beta + probCutMargin;
+    if (!pvNode && !inCheck && !isMove(excludedMove) && depth >= probCutDepth && std::abs(beta) < mateBound &&
         !(found && hit.depth >= depth - 3 && hit.bound != noBound && hit.bound != lowerBound && hashScore < probBeta)) {
-        MovePicker captures(*this, ply, hashMove, false, true);
+        ModernPicker captures(*this, ply, hashMove, false, true);
         const Color side = b.sideToMove;
         for (Move m = captures.next(false); isMove(m); m = captures.next(false)) {
             b.makeMove(m);
@@ -596,7 +424,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 continue;
             }
             table().prefetch(b);
-            playedMove[ply] = m;
+            ss->played = m;
             int score = -quiesce(-probBeta, -probBeta + 1, ply + 1);
             if (score >= probBeta) score = -search(-probBeta, -probBeta + 1, depth - 4, ply + 1, !cutNode, true);
             b.unmakeMove();
@@ -616,19 +444,19 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     // score, the hash move is the only one and is searched a ply deeper;
     // when another also holds beta, the node cuts without a full search.
     int singularExtension = 0;
-    if (!root && depth >= 8 && isMove(hashMove) && !isMove(excludedMove) && hit.depth >= depth - 3 &&
-        (hit.bound == lowerBound || hit.bound == exactScore) && std::abs(hashScore) < mateThreshold &&
+    if (!root && depth >= singularDepth && isMove(hashMove) && !isMove(excludedMove) && hit.depth >= depth - 3 &&
+        (hit.bound == lowerBound || hit.bound == exactScore) && std::abs(hashScore) < mateBound &&
         ply < 2 * rootDepth) {
-        const int singularBeta = hashScore - 2 * depth;
-        excluded[ply] = hashMove;
+        const int singularBeta = hashScore - singularMargin * depth;
+        ss->excluded = hashMove;
         const int score = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode, false);
-        excluded[ply] = noMove;
+        ss->excluded = noMove;
         if (thread->stopRequested()) return 0;
         if (score < singularBeta) singularExtension = 1;
         else if (singularBeta >= beta) return singularBeta;
     }
 
-    MovePicker picker(*this, ply, hashMove, inCheck, false);
+    ModernPicker picker(*this, ply, hashMove, inCheck, false);
     const int entryAlpha = alpha;
     int best = -infiniteScore;
     Move bestMove = noMove;
@@ -645,7 +473,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         if (m == excludedMove) continue;
         const bool capture = isCapture(b, m);
         const bool quiet = isQuiet(b, m);
-        const bool losingCapture = !quiet && picker.stage() == Stage::badCaptures;
+        const bool losingCapture = !quiet && picker.stage() == ModernStage::badCaptures;
         const int quietHistory = quiet ? quietHistories.score(m) : 0;
         b.makeMove(m);
         if (b.inCheck(mover)) {
@@ -658,20 +486,20 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
 
         // Late quiet moves at low depth: after the first few, the rest are
         // left out unless they check, since a check by a drop can mate.
-        if (!root && best > -mateThreshold && !inCheck && !givesCheck) {
-            if (quiet && depth <= 7 && legal > lateMoveLimit(depth, improving)) {
+        if (!root && best > -mateBound && !inCheck && !givesCheck) {
+            if (quiet && depth <= lateMoveDepth && legal > lateMoveLimit(depth, improving)) {
                 b.unmakeMove();
                 skipQuiets = true;
                 continue;
             }
             // Futility: a quiet move that cannot lift the static score to alpha.
-            if (quiet && depth <= 5 && staticScore + 120 + 100 * depth <= alpha) {
+            if (quiet && depth <= futilityDepth && staticScore + futilityBase + futilityMargin * depth <= alpha) {
                 b.unmakeMove();
                 skipQuiets = true;
                 continue;
             }
             // A capture that loses material at low depth is no defence here.
-            if (losingCapture && depth <= 4) {
+            if (losingCapture && depth <= losingCaptureDepth) {
                 b.unmakeMove();
                 continue;
             }
@@ -684,7 +512,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
         if (m == hashMove) extension = std::max(extension, singularExtension);
         const int newDepth = depth - 1 + extension;
-        playedMove[ply] = m;
+        ss->played = m;
 
         int score;
         if (legal == 1) {
@@ -699,8 +527,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
                 if (cutNode) r += 1;
                 if (improving) r -= 1;
                 if (givesCheck || inCheck) r -= 1;
-                if (m == killers[ply][0] || m == killers[ply][1]) r -= 1;
-                r -= quietHistory / 8000;
+                if (m == ss->killers[0] || m == ss->killers[1]) r -= 1;
+                r -= quietHistory / historyReductionStep;
                 r = std::clamp(r, 0, newDepth - 1);
             }
             score = -search(-alpha - 1, -alpha, newDepth - r, ply + 1, true, true);
@@ -717,9 +545,9 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
             best = score;
             if (score > alpha) {
                 bestMove = m;
-                pv[ply][0] = m;
-                for (int i = 0; i < pvLength[ply + 1]; ++i) pv[ply][i + 1] = pv[ply + 1][i];
-                pvLength[ply] = pvLength[ply + 1] + 1;
+                ss->pv[0] = m;
+                for (int i = 0; i < (ss + 1)->pvLength; ++i) ss->pv[i + 1] = (ss + 1)->pv[i];
+                ss->pvLength = (ss + 1)->pvLength + 1;
                 if (score >= beta) {
                     if (quiet) updateQuietHistory(quietHistories, m, quiets, quietCount, depth, ply);
                     updateCaptureHistory(capture ? m : noMove, captures, captureCount, depth);
@@ -733,15 +561,13 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     if (legal == 0) {
         // Without the excluded move nothing is left: the move is singular.
         if (isMove(excludedMove)) return alpha;
-        // Mated, unless in bughouse a piece from the partner could block.
-        if (gameControl.crazyhouseMode || b.unblockableCheck()) return matedAt(ply) + mateHandBonus(b);
-        return awaitingPieceScore;
+        return matedOrAwaitingScore(b, matedAt(ply));
     }
     if (isMove(excludedMove)) return best;
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     // A quiet best move (or none) says how far the static score was off, as
     // far as the bound tells.
-    if (!inCheck && (!isMove(bestMove) || isQuiet(b, bestMove)) && std::abs(best) < mateThreshold &&
+    if (!inCheck && (!isMove(bestMove) || isQuiet(b, bestMove)) && std::abs(best) < mateBound &&
         !(bound == lowerBound && best <= staticScore) && !(bound == upperBound && best >= staticScore))
         updateCorrection(rawStatic, best, depth);
     table().write(b, depth, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);

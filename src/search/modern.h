@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/nnue.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/thread.h"
@@ -20,22 +21,13 @@ extern SearchKind searchKind;
 // room for them below the longest game (maxLineGamePly + modernMaxPly < historySize).
 constexpr int modernMaxPly = 96;
 static_assert(maxLineGamePly + modernMaxPly < historySize, "the search's plies must fit the board's history");
+static_assert(modernMaxPly < nnue::maxStackPlies, "every ply of a search has its accumulator");
 // The deepest iteration.
 constexpr int modernMaxDepth = 64;
 
-// Scores: mate in p plies from the root is mateValue - 10 p, the scale the
-// root, the thinking output and the sitting logic read.
-constexpr int mateValue = 30000;
-constexpr int matePlyStep = 10;
-constexpr int mateThreshold = 20000;
-constexpr int infiniteScore = 32000;
-constexpr int drawScore = 0;
-
-constexpr int matedAt(int ply) { return -mateValue + matePlyStep * ply; }
-constexpr int mateAt(int ply) { return mateValue - matePlyStep * ply; }
-
 // One side's quiet-move history: [piece, + 7 for a drop][to].
 using QuietTable = int16_t[14][64];
+constexpr int historyIndex(Move m) { return movedPiece(m) + (isDrop(m) ? 7 : 0); }
 using QuietHistory = QuietTable[2];
 // Continuation history: how a quiet move did after the move one ply back
 // (the opponent's) or two plies back (our own), by the side to move and
@@ -63,30 +55,44 @@ constexpr int correctionEntries = 1 << correctionBits;
 constexpr int correctionGrain = 64;
 using CorrectionHistory = int16_t[2][correctionEntries];
 
-// What the modern search keeps beside a search object: deeper move lists
-// and lines, killers, history and counter-moves. One per searching thread;
-// reset() at the start of each search.
+// One ply of a modern search: what its node keeps, and what the nodes
+// below read of it as ss - 1 and ss - 2.
+struct SearchStack {
+    Move moves[moveListSize];        // the picker's list
+    int orderScores[moveListSize];
+    Move pv[modernMaxPly + 1];       // the line from this node
+    int pvLength;
+    Move contactChecks[256];         // the quiescence search's checks next to the king
+    Move killers[2];
+    Move played;                     // the move that led to this ply's child (noMove: a null move)
+    int staticEval;                  // the corrected static score; -infiniteScore in check
+    Move excluded;                   // the move a singularity test leaves out
+};
+
+// What the modern search keeps beside a search object: its stack of plies,
+// history and counter-moves. One per searching thread; reset() at the
+// start of each search.
 struct ModernSearch {
     SearchThread* thread = nullptr;  // its board, stop request and input poll
-    Move lists[modernMaxPly + 1][moveListSize];
-    int orderScores[modernMaxPly + 1][moveListSize];
-    Move pv[modernMaxPly + 1][modernMaxPly + 1];
-    int pvLength[modernMaxPly + 1];
-    Move killers[modernMaxPly + 2][2];
-    Move contactChecks[modernMaxPly + 1][256];
-    Move playedMove[modernMaxPly + 1];   // the move that led to each ply's child
-    int staticEval[modernMaxPly + 1];
-    Move excluded[modernMaxPly + 1];     // the move a singularity test leaves out
+    // Two entries before the root, so that ss - 2 is always an entry.
+    static constexpr int stackGuard = 2;
+    SearchStack stack[stackGuard + modernMaxPly + 2];
+    SearchStack* at(int ply) { return &stack[stackGuard + ply]; }
+    const SearchStack* at(int ply) const { return &stack[stackGuard + ply]; }
     QuietHistory history;
     Move counterMoves[14][64];           // the reply that refuted [piece][to]
     CaptureHistory captureHistory;
     ContinuationHistory continuation[2];  // [0]: one ply back, [1]: two
     CorrectionHistory correction;
+    nnue::AccumulatorStack accumulators;  // the neural evaluation's first layer, by ply
     uint64_t nodes = 0;
     uint64_t quiesceNodes = 0;
     uint64_t tableHits = 0;
     int selectiveDepth = 0;
     int rootDepth = 0;
+    // Past this many nodes the search requests its own stop (the data
+    // mode's limit); the engine's searches never reach it.
+    uint64_t nodeLimit = UINT64_MAX;
 
     // Bound to t, whose board it searches; fresh killers and counts.
     // History ages, it is not lost.
@@ -130,6 +136,11 @@ void modernPonder(SearchThread& t);
 // A fixed-depth search of t's board without clock, output or input (bench);
 // the nodes are those of both searches, the helpers' included.
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
+// s alone searches t's board deeper and deeper until it has searched about
+// `nodes` nodes (the first iteration always ends), without clock, output,
+// input or helpers: the same position, tables and limit give the same move.
+// The score is on the root's scale; nodes counts what was searched.
+FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes);
 // A helper's search of t's board (threads.cpp): deeper and deeper, starting
 // at a depth and with a root order of its own, until its stop request.
 void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex);

@@ -72,12 +72,12 @@ double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
 // The root speaks the classic scale, where a mate in N moves is 30000 - 10 N
 // (a bughouse mate's hand bonus aside); the tree counts plies.
 int rootScale(int s) {
-    if (s >= mateThreshold) {
-        const int p = (mateValue - s) / matePlyStep;
+    if (s >= mateBound) {
+        const int p = (mateScore - s) / matePlyStep;
         return s + matePlyStep * (p - (p + 1) / 2);
     }
-    if (s <= -mateThreshold) {
-        const int p = (mateValue + s) / matePlyStep;
+    if (s <= -mateBound) {
+        const int p = (mateScore + s) / matePlyStep;
         return s - matePlyStep * (p - (p + 1) / 2);
     }
     return s;
@@ -90,7 +90,7 @@ void publishCounts(SearchThread& t, const ModernSearch& s) {
     t.counters.selectiveDepth = s.selectiveDepth;
 }
 
-int matePlies(int score) { return (mateValue - std::abs(score) + matePlyStep - 1) / matePlyStep; }
+int matePlies(int score) { return (mateScore - std::abs(score) + matePlyStep - 1) / matePlyStep; }
 
 // The root's moves with their scores from the last iteration.
 struct RootMoves {
@@ -101,8 +101,9 @@ struct RootMoves {
 
 // Copies the search's line and counts to where the thinking output reads them.
 void publishLine(SearchThread& t, const ModernSearch& s, int depth) {
-    const int length = std::min(s.pvLength[0], maxSearchPly - 1);
-    for (int i = 0; i < length; ++i) t.pv.line[1][i] = s.pv[0][i];
+    const SearchStack* root = s.at(0);
+    const int length = std::min(root->pvLength, maxSearchPly - 1);
+    for (int i = 0; i < length; ++i) t.pv.line[1][i] = root->pv[i];
     t.pv.length[0] = length;
     t.root.iteration = t.root.lineIteration = depth;
     publishCounts(t, s);
@@ -117,7 +118,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     const int learned = learnProbe(b);
     if (firstIteration && !timeIsFixed()) softMs -= 4.0 * learned;
     const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
-    s.playedMove[0] = m;
+    s.at(0)->played = m;
     int score;
     if (first) {
         score = learned - s.search(learned - beta, learned - alpha, childDepth, 1, false, true);
@@ -131,7 +132,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
 }
 
 // One iteration at one window; returns the best score, with the root
-// moves reordered best first and the line in s.pv[0].
+// moves reordered best first and the line in the root's stack entry.
 int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int depth, double& softMs) {
     SearchThread& t = *s.thread;
     int best = -infiniteScore;
@@ -145,9 +146,10 @@ int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int d
         root.scores[i] = score;
         if (score > best) {
             best = score;
-            s.pv[0][0] = m;
-            for (int k = 0; k < s.pvLength[1]; ++k) s.pv[0][k + 1] = s.pv[1][k];
-            s.pvLength[0] = s.pvLength[1] + 1;
+            SearchStack* ss = s.at(0);
+            ss->pv[0] = m;
+            for (int k = 0; k < (ss + 1)->pvLength; ++k) ss->pv[k + 1] = (ss + 1)->pv[k];
+            ss->pvLength = (ss + 1)->pvLength + 1;
             // The best move goes first, the others keep their order.
             for (int k = i; k > 0; --k) {
                 std::swap(root.moves[k], root.moves[k - 1]);
@@ -169,7 +171,7 @@ int searchIteration(ModernSearch& s, RootMoves& root, int alpha, int beta, int d
 int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, double& softMs) {
     int delta = 25;
     int alpha = -infiniteScore, beta = infiniteScore;
-    if (depth >= 4 && std::abs(previous) < mateThreshold) {
+    if (depth >= 4 && std::abs(previous) < mateBound) {
         alpha = previous - delta;
         beta = previous + delta;
     }
@@ -206,7 +208,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     state.lineIteration = 0;
     t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
-    score = -fullWindow;
+    score = -infiniteScore;
     t.board.setInCheckAt(0);
     s.reset(t);
 
@@ -270,7 +272,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
                 score = root.scores[0];
                 // The last line shown is the move's own, as far as this
                 // pass took it: the interface reads the move from it.
-                if (s.pvLength[0] > 0 && s.pv[0][0] == move) publishLine(t, s, depth);
+                if (s.at(0)->pvLength > 0 && s.at(0)->pv[0] == move) publishLine(t, s, depth);
             }
             break;
         }
@@ -287,7 +289,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
-        if (std::abs(score) >= mateThreshold && !gameControl.analyzeMode &&
+        if (std::abs(score) >= mateBound && !gameControl.analyzeMode &&
             (!partnership.engineSitting || searchControl.pondering)) {
             const int plies = matePlies(score);
             if (depth >= plies + std::min(plies, 6)) break;
@@ -358,7 +360,7 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     s.reset(t);
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
-    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -fullWindow};
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
     double unused = unlimitedMs;
     int previous = 0;
     startHelpers(t.board);
@@ -370,6 +372,40 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     }
     stopHelpers();
     result.nodes = s.nodes + helperNodes();
+    return result;
+}
+
+FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes) {
+    s.reset(t);
+    s.nodeLimit = UINT64_MAX;
+    RootMoves root;
+    root.count = legalMoves(t.board, root.moves);
+    FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
+    double unused = unlimitedMs;
+    int previous = 0;
+    for (int depth = 1; depth <= modernMaxDepth && root.count > 0; ++depth) {
+        s.rootDepth = depth;
+        const int score = searchWithWindow(s, root, previous, depth, unused);
+        if (t.stopRequested()) {
+            // As at the engine's root: a move that beat the best one before
+            // the stop is the better guess.
+            if (root.moves[0] != result.best) {
+                result.best = root.moves[0];
+                result.score = rootScale(root.scores[0]);
+            }
+            break;
+        }
+        previous = score;
+        result.best = root.moves[0];
+        result.score = rootScale(score);
+        if (std::abs(score) >= mateBound && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
+        // Only the first iteration runs unlimited, so that there is a move
+        // with a score however small the limit.
+        if (s.nodes >= nodes) break;
+        s.nodeLimit = nodes;
+    }
+    s.nodeLimit = UINT64_MAX;
+    result.nodes = s.nodes;
     return result;
 }
 

@@ -88,3 +88,8 @@ int mateHandBonus(const Board& b) {
         if (b.holdings[mater][t] == 0) bonus += pieceValue[t];
     return bonus;
 }
+
+int matedOrAwaitingScore(const Board& b, int mated) {
+    if (gameControl.crazyhouseMode || b.unblockableCheck()) return mated + mateHandBonus(b);
+    return awaitingPieceScore;
+}

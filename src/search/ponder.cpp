@@ -42,7 +42,7 @@ void ponder(SearchThread& t) {
         for (int i = 0; i < n; ++i) {
             if (i > 0 && iteration > 3 && ponderScores[i - 1] - ponderScores[i] > gapMargin) reduction -= onePly;
             b.makeMove(moves[i]);
-            const int s = alphaBeta(t, -fullWindow, fullWindow, iterationDepth(iteration - 1) + reduction, 1,
+            const int s = alphaBeta(t, -infiniteScore, infiniteScore, iterationDepth(iteration - 1) + reduction, 1,
                                     NullMove::barred);
             ponderScores[i] = -s;
             b.unmakeMove();

@@ -61,19 +61,6 @@ int keepChosenMoves(const RootState& root, Move* moves, int n) {
     return kept;
 }
 
-void sortMovesByScore(Move* moves, int* scores, int n) {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            if (scores[i + 1] > scores[i]) {
-                std::swap(scores[i], scores[i + 1]);
-                std::swap(moves[i], moves[i + 1]);
-                swapped = true;
-            }
-        }
-    }
-}
-
 int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous) {
     Board& b = t.board;
     constexpr NullMove allowed = NullMove::allowed;
@@ -84,8 +71,8 @@ int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous) {
     int score = learned - c;
     if (t.stopRequested()) return 0;
     b.makeMove(m);
-    if (score >= previous + 1) c = alphaBeta(t, -fullWindow, learned - score, depth - onePly, 1, allowed);
-    else c = alphaBeta(t, learned - score, fullWindow, depth - onePly, 1, allowed);
+    if (score >= previous + 1) c = alphaBeta(t, -infiniteScore, learned - score, depth - onePly, 1, allowed);
+    else c = alphaBeta(t, learned - score, infiniteScore, depth - onePly, 1, allowed);
     b.unmakeMove();
     score = learned - c;
     return t.stopRequested() ? 0 : score;
@@ -105,7 +92,7 @@ int searchRootMove(SearchThread& t, Move m, int depth, int best) {
     if (t.stopRequested()) return 0;
     if (score < best + 1) return score;
     b.makeMove(m);
-    c = alphaBeta(t, -fullWindow, learned - score, childDepth, 1, allowed);
+    c = alphaBeta(t, -infiniteScore, learned - score, childDepth, 1, allowed);
     b.unmakeMove();
     score = learned - c;
     return t.stopRequested() ? 0 : score;
@@ -119,8 +106,8 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     root.lineIteration = 0;
     t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
-    score = -fullWindow;
-    int bestSoFar = -fullWindow;
+    score = -infiniteScore;
+    int bestSoFar = -infiniteScore;
     Move bestSoFarMove = noMove;
     // Its line, shown last when that move is played after all.
     PvTable::Line bestSoFarLine;
@@ -130,7 +117,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     const int n = keepChosenMoves(root, moves, legalMoves(b, moves, t.history));
     moves[n] = endMark;
     root.moveCount = n;
-    rootScores[1] = -fullWindow;
+    rootScores[1] = -infiniteScore;
     // A UCI interface wants a score and a line even then: its search is
     // kept short by the depth "go" sets.
     if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
@@ -173,7 +160,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
     }
     // A repetition of the root inside the search scores as the rating gap says.
-    if (!gameControl.analyzeMode) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -fullWindow, fullWindow);
+    if (!gameControl.analyzeMode) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -infiniteScore, infiniteScore);
     allocateTime(b);
 
     bool depthLimited = false;

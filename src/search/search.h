@@ -9,16 +9,12 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "common/scores.h"
 #include "movegen/movegen.h"
 #include "search/thread.h"
 
-// Scores, from the side to move's point of view.
-constexpr int illegalScore = 32000;   // the side that just moved left its king attacked
-constexpr int fullWindow = 32000;
-constexpr int mateScore = 30000;      // mated: -30000 + bonus + 10
-constexpr int mateBound = 20000;      // at least this far from 0 is a mate score
-constexpr int awaitingPieceScore = -18000;  // bughouse: no move, but a drop could block the check
-constexpr int noStandPatScore = -10000;
+// Scores are those of common/scores.h; the classic search's mated side
+// scores -mateScore + bonus + matePlyStep at its node.
 
 // Depth is counted in quarter plies.
 constexpr int onePly = 4;
@@ -39,6 +35,10 @@ int isThreatMove(const Board& b, Square to);
 int isEscapeOrDefence(const Board& b, Square from, Square to);
 int standPatAllowed(const Board& b);
 int mateHandBonus(const Board& b);
+// The score of a side to move with no legal move: mated, at `mated` plus the
+// mate's hand bonus, unless in bughouse a dropped piece could still block
+// the check; then it waits for one (awaitingPieceScore).
+int matedOrAwaitingScore(const Board& b, int mated);
 
 // The root: iterative deepening over the legal moves of the search board,
 // time allocation and the thinking output.
@@ -95,9 +95,6 @@ void printSearchStatus(SearchThread& t);
 // The analysis status for the interface's ".": "stat01: time nodes ply
 // mvleft mvtot mvname" of the search in progress or the last one.
 void printStatusReply(const SearchThread& t);
-// Highest score first, equal scores in their order: the root's and the
-// pondering's move lists between iterations.
-void sortMovesByScore(Move* moves, int* scores, int n);
 
 // A search of t's board to the given iteration, with no clock, no output
 // and no input; the nodes are those of both searches.

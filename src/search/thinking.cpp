@@ -17,8 +17,8 @@ constexpr int paddedPvMoves = 9;
 
 int interfaceScore(int score) {
     // Only scores a search returns: the unsearched -32000 stays as it is.
-    if (score > mateBound && score < fullWindow) return mateInMoves + (mateScore - score + 9) / 10;
-    if (score < -mateBound && score > -fullWindow) return -mateInMoves - (mateScore + score + 9) / 10;
+    if (score > mateBound && score < infiniteScore) return mateInMoves + (mateScore - score + 9) / 10;
+    if (score < -mateBound && score > -infiniteScore) return -mateInMoves - (mateScore + score + 9) / 10;
     return score;
 }
 

@@ -1,9 +1,12 @@
 // Making, clearing and ageing the transposition and learn tables.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "io/io.h"
 #include "tables/tt.h"
@@ -61,7 +64,7 @@ bool TranspositionTable::make(uint64_t entryCount) {
 int allocateTables(long long bytes) {
     mainTable.release();
     if (bytes < minimumTableBytes) {
-        outputf("The transposition table size must be > %d bytes\n", minimumTableBytes);
+        userErrorf("The transposition table size must be > %d bytes\n", minimumTableBytes);
         return -1;
     }
     uint64_t entries = 1;
@@ -79,7 +82,7 @@ int allocateTables(long long bytes) {
     const uint64_t memory = availableMemoryBytes();
     const bool fits = memory == 0 || entries * 32 <= memory;
     if (!fits || !learnTable[0] || !learnTable[1] || !mainTable.make(entries)) {
-        output("Not enough memory to make the transposition tables\n");
+        userError("Not enough memory to make the transposition tables\n");
         mainTable.release();
         return -1;
     }
@@ -97,12 +100,30 @@ int allocateTables(long long bytes) {
 void TranspositionTable::clear() {
     if (!slots[0] || !slots[1]) return;
     const uint8_t oldAge = uint8_t(((age + 7) & 7) << 4);
-    for (TableEntry* table : slots) {
-        for (uint64_t i = 0; i < entries; ++i) {
-            TableEntry& e = table[i];
-            e.keyMiddle = 0;
-            e.keyHigh = 0;
-            e.typeAndAge = uint8_t((e.typeAndAge & 0x0F) | oldAge);
+    auto clearRange = [this, oldAge](uint64_t begin, uint64_t end) {
+        for (TableEntry* table : slots) {
+            for (uint64_t i = begin; i < end; ++i) {
+                TableEntry& e = table[i];
+                e.keyMiddle = 0;
+                e.keyHigh = 0;
+                e.typeAndAge = uint8_t((e.typeAndAge & 0x0F) | oldAge);
+            }
         }
+    };
+    // Clearing is bound by memory, which a few threads fill; below a few
+    // megabytes starting them costs more than it saves.
+    constexpr uint64_t entriesPerThread = uint64_t(1) << 20;
+    constexpr unsigned maxClearThreads = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = unsigned(std::min<uint64_t>({maxClearThreads, cores, entries / entriesPerThread}));
+    if (threads <= 1) {
+        clearRange(0, entries);
+        return;
     }
+    std::vector<std::thread> workers;
+    const uint64_t share = entries / threads;
+    for (unsigned t = 1; t < threads; ++t)
+        workers.emplace_back(clearRange, t * share, t + 1 == threads ? entries : (t + 1) * share);
+    clearRange(0, share);
+    for (std::thread& w : workers) w.join();
 }

@@ -63,7 +63,7 @@ bool TranspositionTable::read(const Board& b, TableHit& hit) {
     hit.depth = e.depth;
     hit.bound = entryType(e);
     hit.score = e.score;
-    hit.staticEval = int16_t(e.unused);
+    hit.staticEval = int16_t(e.staticEval);
     hit.move = e.move;
     return true;
 }
@@ -88,7 +88,7 @@ void TranspositionTable::write(const Board& b, int depth, int bound, int score, 
     e.keyHigh = keyHighOf(b.hashKey);
     e.depth = uint8_t(depth);
     e.score = clampToField(score);
-    e.unused = uint16_t(clampToField(staticEval));
+    e.staticEval = uint16_t(clampToField(staticEval));
     e.typeAndAge = uint8_t(bound | now << 4);
     e.move = isMove(move) ? move : (move | noMove);
     storeWords(slot, e);

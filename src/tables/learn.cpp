@@ -84,7 +84,7 @@ void encodeEntry(const TableEntry& e, uint8_t* p) {
     putBytes(p + 2, uint16_t(e.score), 2);
     putBytes(p + 4, e.keyMiddle, 4);
     putBytes(p + 8, e.keyHigh, 2);
-    putBytes(p + 10, e.unused, 2);
+    putBytes(p + 10, e.staticEval, 2);
     putBytes(p + 12, e.move, 4);
 }
 
@@ -94,7 +94,7 @@ void decodeEntry(const uint8_t* p, TableEntry& e) {
     e.score = int16_t(uint16_t(getBytes(p + 2, 2)));
     e.keyMiddle = getBytes(p + 4, 4);
     e.keyHigh = uint16_t(getBytes(p + 8, 2));
-    e.unused = uint16_t(getBytes(p + 10, 2));
+    e.staticEval = uint16_t(getBytes(p + 10, 2));
     e.move = getBytes(p + 12, 4);
 }
 
@@ -201,7 +201,7 @@ void removeStaleTemporaries(const LearnPlace& place, int directoryFd) {
 }
 
 int reportWriteFailure(const char* name) {
-    outputf("Cannot write learn file %s: %s\n", name, strerror(errno));
+    userErrorf("Cannot write learn file %s: %s\n", name, strerror(errno));
     return -1;
 }
 
@@ -210,12 +210,12 @@ int reportWriteFailure(const char* name) {
 int checkLearnFile(int fd, const char* name, const char* refused) {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        outputf("Not a regular file, not %s: %s\n", refused, name);
+        userErrorf("Not a regular file, not %s: %s\n", refused, name);
         return -1;
     }
     if (info.st_size != off_t(fileEntries) * entryBytes) {
-        outputf("Learn file %s is %lld bytes, not %d: not %s\n", name, (long long)info.st_size,
-                fileEntries * entryBytes, refused);
+        userErrorf("Learn file %s is %lld bytes, not %d: not %s\n", name, (long long)info.st_size,
+                   fileEntries * entryBytes, refused);
         return -1;
     }
     return 0;
@@ -256,6 +256,13 @@ int saveLocked(const LearnPlace& place, int directoryFd) {
     struct stat oldInfo;
     if (old >= 0 && (checkLearnFile(old, name, "written") != 0 || fstat(old, &oldInfo) != 0)) {
         close(old);
+        return -1;
+    }
+    // A file that nobody may write is one its owner means to keep as it is,
+    // even where the directory would let it be replaced.
+    if (old >= 0 && (oldInfo.st_mode & 0222) == 0) {
+        close(old);
+        userErrorf("Cannot write learn file %s: the file is read-only\n", name);
         return -1;
     }
     removeStaleTemporaries(place, directoryFd);
@@ -316,12 +323,12 @@ int saveLocked(const LearnPlace& place, int directoryFd) {
 void readLearnFile() {
     const char* name = learnFileName();
     if (!tablesPresent()) {
-        outputf("Cannot read learn file %s: no learn table\n", name);
+        userErrorf("Cannot read learn file %s: no learn table\n", name);
         return;
     }
     LearnPlace place;
     if (findPlace(name, place) != 0) {
-        outputf("Cannot read learn file %s: %s\n", name, strerror(errno));
+        userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
         existingFileUnread = true;
         return;
     }
@@ -335,7 +342,7 @@ void readLearnFile() {
         fd = open(place.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) {
-        outputf("Cannot read learn file %s: %s\n", name, strerror(errno));
+        userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
         existingFileUnread = errno != ENOENT;
         return;
     }
@@ -352,7 +359,7 @@ void readLearnFile() {
         const ssize_t got = readUpTo(fd, chunk, sizeof chunk);
         if (got != ssize_t(sizeof chunk)) {
             if (got >= 0) errno = EIO;
-            outputf("Cannot read learn file %s: %s\n", name, strerror(errno));
+            userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
             existingFileUnread = true;
             break;
         }
@@ -368,12 +375,12 @@ void writeLearnFile() {
     const char* name = learnFileName();
     if (existingFileUnread) {
         // Said once: the file is written after every game.
-        if (!unreadReported) outputf("Learn file %s was not read, so it is not written over\n", name);
+        if (!unreadReported) userErrorf("Learn file %s was not read, so it is not written over\n", name);
         unreadReported = true;
         return;
     }
     if (!tablesPresent()) {
-        outputf("Cannot write learn file %s: no learn table\n", name);
+        userErrorf("Cannot write learn file %s: no learn table\n", name);
         return;
     }
     LearnPlace place;

@@ -36,19 +36,19 @@ void TranspositionTable::store(const Board& b, int depth, Move move, int score, 
     if (!current || empty) used += 1;
 
     const bool outsideWindow = score >= beta || score <= alpha;
-    const bool mateScore = score >= mateRange || score <= -mateRange;
-    if (current && !empty && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !mateScore)))
+    const bool isMate = score >= mateBound || score <= -mateBound;
+    if (current && !empty && depth <= e->depth && (entryType(*e) == exactScore || (outsideWindow && !isMate)))
         return;
 
     e->keyMiddle = keyMiddleOf(b.hashKey);
     e->keyHigh = keyHighOf(b.hashKey);
     int type = exactScore;
     if (score >= beta) {
-        type = score >= mateRange ? exactScore : lowerBound;
-        if (score >= mateRange) depth = mateDepth;
+        type = score >= mateBound ? exactScore : lowerBound;
+        if (score >= mateBound) depth = mateDepth;
     } else if (score <= alpha) {
-        type = score <= -mateRange ? exactScore : upperBound;
-        if (score <= -mateRange) depth = mateDepth;
+        type = score <= -mateBound ? exactScore : upperBound;
+        if (score <= -mateBound) depth = mateDepth;
     }
     e->depth = uint8_t(depth);
     if (score > 32767) score = 32767;

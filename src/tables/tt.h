@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "common/scores.h"
 
 class Board;
 
@@ -17,7 +18,7 @@ struct TableEntry {
     int16_t score;
     uint32_t keyMiddle;   // key bits 16..47
     uint16_t keyHigh;     // key bits 48..63
-    uint16_t unused;      // left as it is by every write
+    uint16_t staticEval;  // the modern search's static score of the position (as int16); the classic search keeps it
     uint32_t move;        // no-move bit set when there is none
 };
 static_assert(sizeof(TableEntry) == 16, "table entries are 16 bytes, in files too");
@@ -29,8 +30,7 @@ constexpr int exactScore = 0;
 constexpr int lowerBound = 1;  // score >= beta
 constexpr int upperBound = 2;  // score <= alpha
 constexpr int mateDepth = 128;
-// Scores this far from zero are mate scores; they are stored as exact.
-constexpr int mateRange = 20000;
+// Mate scores (common/scores.h) are stored as exact.
 constexpr int minimumTableBytes = 16777216;
 // The size at start-up and the fallback of a "hash" that fails.
 constexpr long long defaultTableBytes = 16777216;
@@ -81,7 +81,9 @@ struct TranspositionTable {
     // what it needs.
     TableEntry* probe(const Board& b);
     void store(const Board& b, int depth, Move move, int score, int alpha, int beta);
-    // Empties every slot, leaving each the previous age.
+    // Empties every slot, leaving each the previous age. A large table is
+    // cleared by several threads at once, so that a new game with a table
+    // of gigabytes starts at once.
     void clear();
 
     // The modern search's entries in the same slots: depth in plies, the

@@ -30,3 +30,15 @@ static_assert(offsetof(PackedPosition, pieces) == 8 && offsetof(PackedPosition, 
                   offsetof(PackedPosition, score) == 40 && offsetof(PackedPosition, result) == 42 &&
                   offsetof(PackedPosition, ply) == 44,
               "the trainer reads the fields at these offsets");
+
+class Board;
+
+// The board's position as a record: score and result from its side to
+// move, ply the plies the game had played before it.
+PackedPosition packPosition(const Board& b, int score, int result, int ply);
+// Sets the board up in the record's position (the rule handlers and clocks
+// left as they were, the history empty). False, with the board untouched,
+// for a record that no position fits: more than 32 pieces, a type out of
+// range, not one king a side, a hand over the engine's bound, a side to
+// move other than 0 or 1, or an en-passant square off the board.
+bool unpackPosition(const PackedPosition& p, Board& b);

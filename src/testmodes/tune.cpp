@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "common/clock.h"
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "eval/values.h"
@@ -162,14 +163,27 @@ double fitWeights(const std::vector<TuneSample>& samples, TuneWeights& w, double
     for (double& x : spread) x = std::sqrt(x / double(samples.size()));
     const double beta1 = 0.9, beta2 = 0.999, rate = 2.0 * dropWeightScale;
     const double slope = k * std::log(10.0) / 400.0;
+    // A fit can take an hour: a line on standard error every so often says how far it is.
+    constexpr long long progressEveryMs = 10000;
+    const long long startMs = nowMs();
+    long long nextProgressMs = startMs + progressEveryMs;
     for (int epoch = 1; epoch <= epochs; ++epoch) {
         TuneWeights gradient{};
+        double squaredError = 0;
         for (const TuneSample& s : samples) {
             const double p = winProbability(whiteScore(s, w), k);
+            squaredError += (s.result - p) * (s.result - p);
             // d(error^2)/d(score) for the logistic.
             const double g = -2.0 * (s.result - p) * p * (1 - p) * slope / dropWeightScale;
             for (int t = 0; t < dropTermCount; ++t)
                 if (s.terms[t]) gradient[t] += g * s.terms[t];
+        }
+        if (const long long now = nowMs(); now >= nextProgressMs) {
+            const double perEpoch = double(now - startMs) / epoch;
+            std::fprintf(stderr, "tune: epoch %d of %d, error %.5f, %.0f s, about %.0f s left\n", epoch, epochs,
+                         squaredError / double(samples.size()), (now - startMs) / 1000.0,
+                         perEpoch * (epochs - epoch) / 1000.0);
+            nextProgressMs = now + progressEveryMs;
         }
         // Later epochs take smaller steps, so the weights settle.
         const double step = rate * (1.0 - 0.9 * epoch / epochs);

@@ -16,9 +16,10 @@ namespace {
 
 const std::string scriptPath = std::string(KV_TEST_DATA_DIR) + "/engines/scripted.sh";
 
-// An engine command for -engine: the script with its turns, quoted.
-std::string scripted(const std::vector<std::string>& turns, bool protocol2 = true) {
-    std::string command = "sh " + scriptPath + (protocol2 ? " -v2" : "");
+// An engine command for -engine: the script with its turns, quoted. With
+// setboard it takes an opening's position at once, not its moves as turns.
+std::string scripted(const std::vector<std::string>& turns, bool protocol2 = true, bool setboard = false) {
+    std::string command = "sh " + scriptPath + (protocol2 ? " -v2" : "") + (setboard ? " -setboard" : "");
     for (const std::string& t : turns) command += " '" + t + "'";
     return command;
 }
@@ -46,13 +47,14 @@ std::vector<std::string> tableRow(const std::string& out, const std::string& sid
         std::istringstream words(line);
         std::vector<std::string> row;
         for (std::string w; words >> w;) row.push_back(w);
-        if (!row.empty() && row[0] == side && row.size() == 11) return row;
+        if (!row.empty() && row[0] == side && row.size() == 12) return row;
     }
     return {};
 }
 
-// Columns of the table row: name, games, wins, losses, draws, score, elo, margin, time, illegal, faults.
-constexpr int timeColumn = 8, illegalColumn = 9, faultColumn = 10;
+// Columns of the table row: name, games, wins, losses, draws, score, elo,
+// margin, time (with a legal move), illegal, faults, time with no legal move.
+constexpr int timeColumn = 8, illegalColumn = 9, faultColumn = 10, noMoveColumn = 11;
 
 }  // namespace
 
@@ -70,9 +72,13 @@ std::vector<std::string> blockableCheckGame() {
 TEST(Arena, BughousePassesPiecesRelaysTellsAndWaitsOutABlockableCheck) {
     const ArenaRun run = runArena(blockableCheckGame());
     ASSERT_EQ(run.status, 0) << run.err;
-    // Whichever of the two stalled players of the second team runs out first.
-    EXPECT_NE(run.out.find("1-0  "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" loses on time on board "), std::string::npos) << run.out;
+    // Whichever of the two stalled players of the second team runs out first;
+    // the result names both boards. Each had a move it could have played.
+    EXPECT_TRUE(run.out.find("A 1-0, B 0-1  Black loses on time on board A") != std::string::npos ||
+                run.out.find("A 1-0, B 0-1  White loses on time on board B") != std::string::npos)
+        << run.out;
+    EXPECT_EQ(tableRow(run.out, "ba+wb").at(timeColumn), "1") << run.out;
+    EXPECT_EQ(tableRow(run.out, "ba+wb").at(noMoveColumn), "0") << run.out;
 
     const auto wa = received(run, "A-white-wa"), ba = received(run, "A-black-ba");
     const auto wb = received(run, "B-white-wb"), bb = received(run, "B-black-bb");
@@ -239,6 +245,29 @@ TEST(Arena, HelpAndVersionAreAnsweredWithoutAMatch) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 0);
     }
 }
+
+// Board A opens with a check that only a drop could block, and no piece
+// comes: White there runs out of time with no legal move, which the table
+// counts apart from a loss on time with a move on the board. Board B's
+// players shuffle their knights, so that neither of them stalls first
+// (Black, set up in force mode, waits for its "go" before its first move).
+TEST(Arena, BughouseCountsATimeLossWithNoLegalMoveApart) {
+    std::vector<std::string> whiteB, blackB{"wait:go"};
+    for (int i = 0; i < 60; ++i) {
+        whiteB.push_back(i % 2 ? "g1f3" : "f3g1");
+        blackB.push_back(i % 2 ? "g8f6" : "f6g8");
+    }
+    const ArenaRun run = runArena({"-games", "1", "-tc", "1", "-openings",
+                                   openingsFile("A: f3 e5 g4 Qh4 | B: Nf3 Nf6\n"),
+                                   "-engine", scripted({}), "-name", "wa", "-engine", scripted(blackB, true, true), "-name", "bb",
+                                   "-engine", scripted({}), "-name", "ba", "-engine", scripted(whiteB, true, true),
+                                   "-name", "wb"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("A 0-1, B 1-0  White loses on time on board A"), std::string::npos) << run.out;
+    EXPECT_EQ(tableRow(run.out, "wa+bb").at(noMoveColumn), "1") << run.out;
+    EXPECT_EQ(tableRow(run.out, "wa+bb").at(timeColumn), "0") << run.out;
+}
+
 
 TEST(Arena, BadArgumentsGetOneLineErrors) {
     const std::string engine = scripted({});

@@ -57,7 +57,7 @@ TEST(HostileEngines, AFloodingEngineForfeitsAndTheOtherIsScored) {
         {"bughouse",
          {"-engine", "sh " + scriptPath + " -v2 e2e4", "-name", "wa", "-engine", "yes", "-name", "flood",
           "-engine", quiet, "-name", "ba", "-engine", quiet, "-name", "wb"},
-         "0-1  Black's engine floods its output on board B"},
+         "A 0-1, B 1-0  Black's engine floods its output on board B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

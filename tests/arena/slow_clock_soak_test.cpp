@@ -24,13 +24,13 @@ struct SoakCase {
     const char* games;
 };
 
-// The table row of an engine: Side Games Wins Losses Draws Score Elo +/- Time Illegal Faults.
+// The table row of an engine: Side Games Wins Losses Draws Score Elo +/- Time Illegal Faults NoMove.
 std::vector<std::string> tableRow(const std::string& out, const std::string& side) {
     std::vector<std::string> w;
     const size_t row = out.find("\n" + side + " ");
     if (row == std::string::npos) return w;
     std::istringstream words(out.substr(row));
-    for (std::string word; w.size() < 11 && words >> word;) w.push_back(word);
+    for (std::string word; w.size() < 12 && words >> word;) w.push_back(word);
     return w;
 }
 
@@ -55,7 +55,7 @@ TEST(ClockSoak, NoTimeControlLosesOnTimeAgainstSjeng) {
         finishArena(arenas[i], runs[i], 1150000);
         ASSERT_EQ(runs[i].status, 0) << runs[i].err;
         const std::vector<std::string> row = tableRow(runs[i].out, "korvalein");
-        ASSERT_EQ(row.size(), 11u) << runs[i].out;
+        ASSERT_EQ(row.size(), 12u) << runs[i].out;
         EXPECT_EQ(row[1], cases[i].games) << runs[i].out;
         EXPECT_EQ(row[8], "0") << "lost on time\n" << runs[i].out;
         EXPECT_EQ(row[9], "0") << "illegal moves\n" << runs[i].out;

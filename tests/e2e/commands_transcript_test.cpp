@@ -183,6 +183,19 @@ TEST(CommandTranscripts, ServerCommands) {
     });
 }
 
+// Under today's protocol a table that cannot be made is the user's to know:
+// interfaces show a "tellusererror" line, and the engine goes on with a table.
+TEST(CommandTranscripts, TableErrorsGoToTheUserUnderProtocolTwo) {
+    const EngineRun run = runEngine({"xboard", "protover 2", "hash 8", "memory 999999999", "ping 1"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("\ntellusererror The transposition table size must be > 16777216 bytes\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\ntellusererror Not enough memory to make the transposition tables\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\npong 1\n"), std::string::npos) << run.out;
+}
+
 TEST(CommandTranscripts, QuitEndsAtOnce) {
     for (const char* word : {"quit", "exit"}) {
         SCOPED_TRACE(word);

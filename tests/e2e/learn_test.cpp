@@ -1,6 +1,7 @@
 // Learning through the real binary: the learn file is made by the first
 // "learn", filled by a decided game, written at the end and read by the next run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -99,6 +100,38 @@ TEST(LearnFile, AFailedWriteKeepsTheOldFile) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{learnFile, "kv-4b.Brisk08.txt"}));
+}
+
+// A learn file that nobody may write is kept as it is, though the directory
+// would let it be replaced; under today's protocol the refusal goes to the
+// user as "tellusererror".
+TEST(LearnFile, AReadOnlyFileIsNotReplaced) {
+    struct Case {
+        const char* protocol;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"", "Cannot write learn file kv-4b.Brisk08.bin: the file is read-only\n"},
+        {"protover 2", "tellusererror Cannot write learn file kv-4b.Brisk08.bin: the file is read-only\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        const std::string old(learnFileSize, '\0');
+        EngineOptions options;
+        options.files = {{learnFile, old}};
+        options.prepare = [](const std::string& directory) {
+            ASSERT_EQ(chmod((directory + "/" + learnFile).c_str(), 0444), 0);
+        };
+        std::vector<std::string> lines = wonGame;
+        if (*c.protocol) lines.insert(lines.begin(), {"xboard", c.protocol});
+        const EngineRun run = runEngine(lines, options);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find(c.failure), std::string::npos) << run.out;
+        EXPECT_TRUE(run.file(learnFile) == old);
+        struct stat info;
+        ASSERT_EQ(stat((run.directory + "/" + learnFile).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+    }
 }
 
 // A learn file that is there but cannot be read is never replaced by what

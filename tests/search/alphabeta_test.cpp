@@ -25,11 +25,11 @@ struct RootResult {
 RootResult searchRoot(int iteration) {
     Move moves[moveListSize];
     const int n = legalMoves(mainSearch.board, moves);
-    RootResult best{-fullWindow, noMove};
+    RootResult best{-infiniteScore, noMove};
     for (int i = 0; i < n; ++i) {
         mainSearch.board.makeMove(moves[i]);
         const int score =
-            -alphaBeta(mainSearch, -fullWindow, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
+            -alphaBeta(mainSearch, -infiniteScore, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
         mainSearch.board.unmakeMove();
         if (score > best.score) best = {score, moves[i]};
     }
@@ -81,21 +81,21 @@ TEST_F(SearchTest, NoMoveInCheck) {
         setupPosition(gameBoard, c.pieces, black, c.bughouse);
         partnership.partnerSitting = 1;  // no bonus: the partner's pieces will not come
         startSearch(3);
-        EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 8, 1, NullMove::allowed), c.score);
+        EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), c.score);
     }
 }
 
 TEST_F(SearchTest, ExactTableHitEndsTheNode) {
     startGame(gameBoard);
     startSearch(3);
-    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -fullWindow,
-                    fullWindow);
+    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -infiniteScore,
+                    infiniteScore);
     const Move sentinel = 0x123456;
     mainSearch.moves[1][0] = sentinel;
     auto history = std::make_unique<uint64_t[]>(sizeof mainSearch.history.counts / sizeof(uint64_t));
     std::memcpy(history.get(), mainSearch.history.counts, sizeof mainSearch.history.counts);
 
-    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 8, 1, NullMove::allowed), 123);
+    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), 123);
     EXPECT_EQ(mainSearch.counters.searches, 1u);
     EXPECT_EQ(mainSearch.counters.hashHits, 1u);
     EXPECT_EQ(mainSearch.moves[1][0], sentinel);
@@ -156,18 +156,18 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
-    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 40, maxSearchPly, NullMove::allowed),
+    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 40, maxSearchPly, NullMove::allowed),
               eval(mainSearch.board));
-    const int score = alphaBeta(mainSearch, -fullWindow, fullWindow, 80, maxSearchPly - 2, NullMove::allowed);
-    EXPECT_GE(score, -fullWindow);
-    EXPECT_LE(score, fullWindow);
+    const int score = alphaBeta(mainSearch, -infiniteScore, infiniteScore, 80, maxSearchPly - 2, NullMove::allowed);
+    EXPECT_GE(score, -infiniteScore);
+    EXPECT_LE(score, infiniteScore);
 }
 
 TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
     startGame(gameBoard);
     startSearch(3);
     searchControl.stopSearch = 1;
-    EXPECT_EQ(alphaBeta(mainSearch, -fullWindow, fullWindow, 20, 1, NullMove::allowed), 0);
+    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 20, 1, NullMove::allowed), 0);
     EXPECT_EQ(mainSearch.counters.searches, 1u);
 }
 
@@ -184,8 +184,8 @@ TEST_F(SearchTest, FullHandsStayInsideTheLists) {
         EXPECT_GT(legal, 250);
         EXPECT_LT(genQuietMoves(mainSearch.board, mainSearch.history, moves), moveListSize);
         const int score = searchRoot(5).score;
-        EXPECT_GT(score, -fullWindow);
-        EXPECT_LT(score, fullWindow);
-        EXPECT_GT(eval(mainSearch.board), -fullWindow);
+        EXPECT_GT(score, -infiniteScore);
+        EXPECT_LT(score, infiniteScore);
+        EXPECT_GT(eval(mainSearch.board), -infiniteScore);
     }
 }

@@ -3,6 +3,7 @@
 // distances and replacement, repetitions in the tree, and the shortest mate.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,8 +232,46 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             searchDepthLimit = 0;
             searchControl.stopSearch = 0;
             EXPECT_TRUE(isLegalMove(gameBoard, move)) << stopAtNodes;
-            EXPECT_GT(score, -mateThreshold) << stopAtNodes;
-            EXPECT_LT(score, mateThreshold) << stopAtNodes;
+            EXPECT_GT(score, -mateBound) << stopAtNodes;
+            EXPECT_LT(score, mateBound) << stopAtNodes;
         }
     }
+}
+
+// A node-limited search on a search object and table of its own stops near
+// its limit with a legal move and a score, however small the limit (the
+// first iteration always ends), and searches alike on the same tables.
+TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
+    setUp("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5 g5f7");
+    TranspositionTable table;
+    ASSERT_TRUE(table.make(uint64_t(1) << 14));
+    std::atomic<int> stop{0};
+    double limit = unlimitedMs;
+    SharedSearch shared{table, stop, limit};
+    auto thread = std::make_unique<SearchThread>(shared);
+    auto search = std::make_unique<ModernSearch>();
+    for (uint64_t nodes : {1, 300, 5000}) {
+        SCOPED_TRACE(nodes);
+        FixedDepthResult runs[2];
+        for (FixedDepthResult& r : runs) {
+            table.clear();
+            search->clearTables();
+            stop.store(0);
+            thread->reset(gameBoard);
+            r = modernSearchToNodes(*thread, *search, nodes);
+        }
+        EXPECT_TRUE(isLegalMove(gameBoard, runs[0].best));
+        EXPECT_GT(runs[0].score, -infiniteScore);
+        // Past the first iteration: a node or two on the way out of the tree.
+        if (nodes > 1000) {
+            EXPECT_GE(runs[0].nodes, nodes);
+            EXPECT_LE(runs[0].nodes, nodes + 64);
+        }
+        EXPECT_EQ(runs[1].best, runs[0].best);
+        EXPECT_EQ(runs[1].score, runs[0].score);
+        EXPECT_EQ(runs[1].nodes, runs[0].nodes);
+        EXPECT_EQ(search->nodeLimit, UINT64_MAX);
+    }
+    // The engine's own stop request was never touched.
+    EXPECT_EQ(searchControl.stopSearch.load(), 0);
 }

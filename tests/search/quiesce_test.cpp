@@ -16,7 +16,7 @@ const char* const freeRook = "Ke1 Qd1 ka8 rh5 pa7";
 TEST_F(SearchTest, QuiesceWithoutCapturesIsTheEvaluation) {
     startGame(gameBoard);
     startSearch();
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), eval(mainSearch.board));
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board));
     EXPECT_EQ(mainSearch.counters.quiesces, 0u);
 }
 
@@ -24,7 +24,7 @@ TEST_F(SearchTest, QuiesceCountsButSkipsBadCaptures) {
     // Queen takes a pawn that a pawn defends: the only capture, and a bad one.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 pd5 pe6", white);
     startSearch();
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), eval(mainSearch.board));
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board));
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }
 
@@ -32,7 +32,7 @@ TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
     const int standPat = eval(mainSearch.board);
-    const int score = quiesce(mainSearch, -fullWindow, fullWindow, 1);
+    const int score = quiesce(mainSearch, -infiniteScore, infiniteScore, 1);
     EXPECT_GT(score, standPat + 150);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);  // Black has nothing to take back: only the root counts
 }
@@ -42,12 +42,12 @@ TEST_F(SearchTest, QuiesceStandsPatAtBetaAndAtTheLastPly) {
     startSearch();
     const int standPat = eval(mainSearch.board);
     // At beta the capture is never made: the result stays the stand-pat score.
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, standPat, 1), standPat);
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, standPat, 1), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, maxSearchPly), standPat);
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, maxSearchPly), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
     searchControl.stopSearch = 1;
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), standPat);
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }
 
@@ -55,6 +55,6 @@ TEST_F(SearchTest, QuiesceRefutesALeftKingFirst) {
     // Black to move, but White's king stands in the rook's line.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 re5 rh5", black);
     startSearch();
-    EXPECT_EQ(quiesce(mainSearch, -fullWindow, fullWindow, 1), illegalScore);
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), illegalScore);
     EXPECT_EQ(mainSearch.counters.quiesces, 0u);
 }

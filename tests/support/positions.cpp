@@ -1,8 +1,10 @@
 #include "support/positions.h"
 
 #include <sstream>
+#include <vector>
 
 #include "board/bittables.h"
+#include "board/position.h"
 #include "common/flags.h"
 #include "eval/values.h"
 #include "game/game.h"
@@ -79,4 +81,17 @@ std::string movesText(const Move* moves, int count) {
     std::string all;
     for (const auto& t : moveTexts(moves, count)) all += (all.empty() ? "" : " ") + t;
     return all;
+}
+
+bool setFen(Board& b, const std::string& fen, bool bughouse) {
+    std::istringstream in(fen);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    std::vector<const char*> texts;
+    for (const auto& f : fields) texts.push_back(f.c_str());
+    PositionSetup setup;
+    if (readFen(texts.data(), int(texts.size()), setup)) return false;
+    startGame(b, bughouse);
+    setUpPosition(b, setup);
+    return true;
 }

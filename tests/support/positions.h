@@ -23,6 +23,10 @@ std::string playLegalMoves(Board& b, const std::string& moves);
 // squares. Castling rights are cleared; the side to move is set.
 void setupPosition(Board& b, const std::string& pieces, Color toMove, bool bughouse = false);
 
+// Sets up the position of a FEN (the engine's setboard format) under the
+// chosen rules; false when the FEN does not read.
+bool setFen(Board& b, const std::string& fen, bool bughouse = false);
+
 // The move texts of a list, blank-separated, in list order.
 std::string movesText(const Move* moves, int count);
 std::vector<std::string> moveTexts(const Move* moves, int count);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "tables/tt.h"
@@ -176,6 +177,28 @@ TEST_F(TableTest, ClearEmptiesEverySlotAndStoresCountAgain) {
     // The cleared depth-8 exact entries counted as old, so the depth-2 stores
     // replaced them; the depth-1 stores then met current exact entries.
     EXPECT_EQ(mainTable.probe(at(keys[0]))->depth, 2);
+}
+
+// A table of millions of entries is cleared by several threads, each its
+// own stretch of slots: entries spread over the whole table, the last slot
+// included, are gone from both sides' slots.
+TEST_F(TableTest, ALargeTableIsClearedToTheLastSlot) {
+    constexpr uint64_t entries = uint64_t(1) << 22;
+    TranspositionTable table;
+    ASSERT_TRUE(table.make(entries));
+    std::vector<uint64_t> keys;
+    for (uint64_t i = 0; i < 64; ++i) keys.push_back(0x5A5A000000000000ull | (i * (entries / 64) + i % 7));
+    keys.push_back(0x5A5A000000000000ull | (entries - 1));
+    for (uint64_t key : keys) {
+        for (Color side : {white, black}) {
+            table.store(at(key, side), 8, moveA, 10, -100, 100);
+            ASSERT_NE(table.probe(at(key, side)), nullptr);
+        }
+    }
+    table.clear();
+    for (uint64_t key : keys) {
+        for (Color side : {white, black}) EXPECT_EQ(table.probe(at(key, side)), nullptr) << std::hex << key;
+    }
 }
 
 TEST_F(TableTest, EmptiedSlotsTakeStoresWhenTheAgeStepsBack) {
