@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "arena/match.h"
+#include "common/flags.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "-help" || args[0] == "--help") {
-        std::fputs(arenaUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 1 : 0;
+    const bool help = !args.empty() && (args[0] == "-h" || args[0] == "-help" || args[0] == "--help");
+    if (args.empty() || help) {
+        std::fputs(arenaUsage, help ? stdout : stderr);
+        return help ? 0 : 1;
+    }
+    if (args[0] == "--version") {
+        std::printf("korvalein-arena (Korvalein %s)\n", versionLabel);
+        return 0;
     }
     MatchOptions options;
     const std::string error = parseArenaArguments(args, options);

@@ -18,6 +18,7 @@ const char* const arenaUsage =
     "                       [-openings FILE [-openings-order sequential|random] [-seed N]]\n"
     "                       [-sprt ELO0 ELO1 [ALPHA BETA]]\n"
     "                       -engine COMMAND [-name NAME] [-init LINE ...] -engine COMMAND ...\n"
+    "       korvalein-arena -h | --help | --version\n"
     "Bughouse takes four engines, the first two one team; crazyhouse takes two.\n"
     "BASE and INC are seconds (default 120+0); the default DIRECTORY is arena-DATE-TIME.\n"
     "Each opening (a FEN or moves from the start, one a line) is played by a pair of\n"

@@ -32,10 +32,15 @@ constexpr Move endMark = 0x800000;
 constexpr Move noMove = 0x800000;
 
 // Plies of history a board keeps, game and search together.
-constexpr int historySize = 1200;
+constexpr int historySize = 1760;
 // The game may use plies up to this bound; the rest is room for the deepest
 // search below the game position. Moves past it are refused.
 constexpr int maxGamePly = 1000;
+// A UCI position line (8191 characters at most) carries up to 1633 moves of
+// four characters and a blank after "position startpos moves": such a game
+// may use plies up to this bound.
+constexpr int maxLineGamePly = 1640;
+static_assert(maxGamePly <= maxLineGamePly);
 
 // Holdings: [colour][piece type], only types 1 to 5 ever non-zero.
 using Holdings = int32_t[2][7];

@@ -71,6 +71,12 @@ bool setParameter(const char* word, const char* number) {
     for (const Parameter& p : parameters) {
         if (strcmp(word, p.word) != 0) continue;
         const int32_t value = readBounded(number, -parameterLimit, parameterLimit);
+        // A negative depth limit has no meaning; it used to read as none.
+        if (p.value == &searchDepthLimit && value < 0) {
+            char echo[echoBufferSize];
+            outputf("Error (sd is a depth of 0 or more, 0 for none): %s\n", echoText(number, echo));
+            return true;
+        }
         if (p.value == &placementFactor) setPlacementFactor(value);
         else *p.value = value;
         return true;

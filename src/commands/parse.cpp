@@ -91,6 +91,7 @@ constexpr CommandWord commandWords[] = {
     {"log", logCommand},
     {"exclude", excludeCommand},
     {"include", includeCommand},
+    {"help", helpCommand},
 };
 
 constexpr const char* resultWord = "result";

@@ -1,5 +1,6 @@
 // Personalities: parameter files registered by name, one chosen at random
 // for each new game.
+#include <cstdio>
 #include <ctime>
 #include <cstring>
 
@@ -25,9 +26,19 @@ void personalityCommand(const CommandWords& words, const char*) {
         return;
     }
     if (personalityCount == maxPersonalities) {
-        outputf("Personality list is full (%d names), %s not added\n", maxPersonalities, name);
+        char echo[echoBufferSize];
+        outputf("Personality list is full (%d names), %s not added\n", maxPersonalities, echoText(name, echo));
         return;
     }
+    // A name that finds no file would be announced at every game it is
+    // drawn for, with nothing behind it.
+    FILE* file = openSearchedFile(name, "rt");
+    if (!file) {
+        char echo[echoBufferSize];
+        outputf("Error (personality file not found, the personalities stay as they were): %s\n", echoText(name, echo));
+        return;
+    }
+    fclose(file);
     output("found personality\n");
     strcpy(personalityList[personalityCount++], name);
 }

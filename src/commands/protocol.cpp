@@ -21,6 +21,11 @@
 
 namespace {
 
+// A game has begun since the start: under the old protocol moves wait for
+// "variant" or "reset", and a person at the keyboard is told so.
+bool variantChosen = false;
+constexpr const char* noVariantReason = "no variant set";
+
 // A game change reaches a running search only through these flags.
 void endWaiting() {
     partnership.engineSitting = 0;
@@ -102,6 +107,7 @@ void beginGame(const PositionSetup* position) {
     mainTable.clear();
     endWaiting();
     gameControl.gameInProgress = 1;
+    variantChosen = true;
     partnership.gameEndSent = 0;
     gameControl.positionRefused = 0;
     followSideToMove();
@@ -185,6 +191,7 @@ void blackCommand(const CommandWords&, const char*) {
 }
 
 void goCommand(const CommandWords&, const char*) {
+    if (!variantChosen) outputf("Error (%s): go\n", noVariantReason);
     if (!gameControl.gameInProgress || gameControl.positionRefused) return;
     gameControl.forceMode = 0;
     gameControl.analyzeMode = 0;
@@ -244,7 +251,10 @@ void forceCommand(const CommandWords&, const char*) {
 void moveCommand(const CommandWords& words, const char* line) {
     char echo[echoBufferSize];
     if (!gameControl.gameInProgress || gameControl.positionRefused) {
-        outputf("Illegal move: %s\n", echoText(line, echo));
+        // Interfaces read the reason in brackets as part of an illegal move.
+        if (!variantChosen && hasMoveShape(words.word[0]))
+            outputf("Illegal move (%s): %s\n", noVariantReason, echoText(line, echo));
+        else outputf("Illegal move: %s\n", echoText(line, echo));
         return;
     }
     const Move m = textToMove(gameBoard, words.word[0]);

@@ -72,16 +72,6 @@ void printFeatures() {
     output("feature done=1\n");
 }
 
-// Learning switched off keeps what it learned: the file is written then.
-void setLearning(bool on) {
-    if (on && !gameControl.learningOn) {
-        learnCommand(CommandWords{}, "");
-    } else if (!on && gameControl.learningOn) {
-        writeLearnFile();
-        gameControl.learningOn = 0;
-    }
-}
-
 }  // namespace
 
 void protoverCommand(const CommandWords& words, const char*) {

@@ -21,12 +21,32 @@ constexpr char bell = 7;
 
 }  // namespace
 
-void learnCommand(const CommandWords&, const char*) {
-    // Already on, the tables hold what this session learned: reading the
-    // file again would put the file's older contents over it.
-    if (!gameControl.learningOn) readLearnFile();
-    gameControl.learningOn = 1;
-    comment("Learning is on.\n");
+void setLearning(bool on) {
+    if (on && !gameControl.learningOn) {
+        // Once on, the tables hold what this session learned: reading the
+        // file again would put the file's older contents over it.
+        readLearnFile();
+        gameControl.learningOn = 1;
+        comment("Learning is on.\n");
+    } else if (!on && gameControl.learningOn) {
+        // Learning switched off keeps what it learned: the file is written then.
+        writeLearnFile();
+        gameControl.learningOn = 0;
+    }
+}
+
+// "learn" alone, as the old interfaces send it, switches learning on.
+void learnCommand(const CommandWords& words, const char*) {
+    const char* word = words.word[1];
+    const bool on = !word[0] || !strcmp(word, "on") || !strcmp(word, "1");
+    if (!on && strcmp(word, "off") && strcmp(word, "0")) {
+        char echo[echoBufferSize];
+        outputf("Error (learn is on, off, 1 or 0): learn %s\n", echoText(word, echo));
+        return;
+    }
+    if (on && gameControl.learningOn) comment("Learning is on.\n");
+    setLearning(on);
+    if (!on) comment("Learning is off.\n");
 }
 
 void partnerCommand(const CommandWords& words, const char*) {

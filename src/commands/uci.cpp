@@ -246,6 +246,9 @@ void runLine(const char* line) {
         newGame();
     } else if (is(command, "position")) {
         setUciPosition(arguments);
+    } else if (is(command, "go") && uciPositionRefused()) {
+        uciInfo("go: the last position was refused, nothing is searched");
+        protocolOutput("bestmove 0000\n");
     } else if (is(command, "go")) {
         static GoRequest go;
         readGo(arguments, go);
@@ -311,4 +314,7 @@ void uciLine(const char* line) {
 
 void uciLongLine(const char* start) {
     uciInfo("line longer than %d characters not taken: \"%.40s\"", uciLineSize - 1, start);
+    char command[commandWordSize];
+    firstWord(start, command);
+    if (is(command, "position")) refuseUciPosition();
 }

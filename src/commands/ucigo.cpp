@@ -35,6 +35,13 @@ constexpr int minimumPollInterval = 64;
 // A clock or a move time that the overhead would use up entirely still
 // leaves the search this much.
 constexpr int minimumClockMs = 1;
+// The move time of a "go" whose words set no limit for the side to move
+// (a clock for the other side only, unreadable numbers): short enough for
+// any game, long enough for a sound move.
+constexpr int defaultMoveMs = 1000;
+// A single legal move is searched this deep, for its score and line, and
+// played at once.
+constexpr int singleMovePlies = 4;
 
 // The classic search's iteration i hands 4 (i - 1) - 4 quarter plies to the
 // position after each root move, so the first two reach the quiescence
@@ -213,6 +220,7 @@ void readGo(const char* arguments, GoRequest& go) {
     const char* rest = arguments;
     char word[goWordSize];
     bool haveWord = nextGoWord(rest, word);
+    go.bare = !haveWord;
     while (haveWord) {
         if (isWord(word, "infinite") || isWord(word, "ponder")) {
             (word[0] == 'i' ? go.infinite : go.ponder) = true;
@@ -261,19 +269,26 @@ void runGo(const GoRequest& go) {
     const int savedDepthLimit = searchDepthLimit;
     const Color us = gameBoard.sideToMove;
     gameBoard.setEngineColor(us);
+    // "go" alone, "go infinite" and "go ponder" search until told; any other
+    // "go" without a limit for the side to move would too, by mistake.
+    const bool limited = go.clockMs[us] >= 0 || go.moveTimeMs > 0 || go.depth || go.nodes || go.mate;
+    const bool defaultLimit = !limited && !go.bare && !go.infinite && !go.ponder;
+    const long long moveTimeMs = defaultLimit ? defaultMoveMs : go.moveTimeMs;
+    if (defaultLimit)
+        uciInfo("go: no limit for %s to move, searching %d ms", us == white ? "white" : "black", defaultMoveMs);
     for (Color c : {white, black}) {
         if (go.clockMs[c] < 0) continue;
         const int kept = c == us ? go.clockMs[c] - moveOverheadMs : go.clockMs[c];
         gameBoard.setClock(c, kept < minimumClockMs ? minimumClockMs : kept);
     }
-    const bool onClock = go.clockMs[us] >= 0 && go.moveTimeMs == 0;
+    const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
     if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < gameBoard.clockMs[us]))
         gameStartClock = gameBoard.clockMs[us];
     newGameAhead = false;
 
-    if (go.moveTimeMs > 0) {
-        const long long ms = go.moveTimeMs - moveOverheadMs;
+    if (moveTimeMs > 0) {
+        const long long ms = moveTimeMs - moveOverheadMs;
         searchControl.fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
     } else if (!onClock) {
         searchControl.fixedMoveMs = unlimitedMs;
@@ -281,7 +296,10 @@ void runGo(const GoRequest& go) {
         searchControl.fixedMoveMs = 0;
     }
     // A mate in n moves takes 2n - 1 plies.
-    const int plies = go.depth ? go.depth : 2 * go.mate - 1;
+    int plies = go.depth ? go.depth : 2 * go.mate - 1;
+    Move moves[moveListSize];
+    const int count = go.searchMoveCount ? go.searchMoveCount : legalMoves(gameBoard, moves);
+    if (count == 1 && !go.infinite && !go.ponder) plies = plies > 0 ? std::min(plies, singleMovePlies) : singleMovePlies;
     if (plies > 0) searchDepthLimit = depthLimitForPlies(plies);
     gameControl.levelMoves = 0;
     gameControl.movesToGoNow = go.movesToGo;
@@ -314,9 +332,6 @@ void runGo(const GoRequest& go) {
 
     Move best = noMove;
     int score = 0;
-    Move moves[moveListSize];
-    int count = legalMoves(t.board, moves);
-    if (go.searchMoveCount) count = go.searchMoveCount;
     if (count == 0) {
         protocolOutputf("info depth 0 score %s\n", t.board.inCheck(us) ? "mate 0" : "cp 0");
     } else {
@@ -326,6 +341,10 @@ void runGo(const GoRequest& go) {
         lastLineDepth = 0;
         searchPollDuty = searchDuties;
         searchRoot(t, best, score);
+        // The last info line begins with the move played, also after an
+        // analysis, which has no final report of its own (a repeat of the
+        // last line is left out).
+        if (t.pv.length[0] > 0 && t.pv.line[1][0] == best) reportProgress(t, score);
         progressReport = nullptr;
         searchPollDuty = nullptr;
     }

@@ -14,6 +14,9 @@ namespace {
 // A position is built here and becomes the game board's only when every
 // part of it was sound.
 Board trial;
+// The last "position" was refused: the game board holds the one before it,
+// which no "go" may search.
+bool refused = false;
 
 constexpr int fenFieldCount = 6;
 // Longer than any FEN field with full hands, or any move.
@@ -45,18 +48,23 @@ void useRules(Board& b, bool bughouse) {
 
 bool uciVariantIsBughouse() { return !gameControl.crazyhouseMode; }
 
+bool uciPositionRefused() { return refused; }
+void refuseUciPosition() { refused = true; }
+
 void useUciVariant(bool bughouse) {
     gameControl.crazyhouseMode = bughouse ? 0 : 1;
     useRules(gameBoard, bughouse);
     PositionSetup start;
     startingSetup(start);
     setUpPosition(gameBoard, start);
+    refused = false;
 }
 
 void setUciPosition(const char* arguments) {
     const char* rest = arguments;
     char word[wordSize];
     PositionSetup setup;
+    refused = true;
     if (!nextWord(rest, word)) {
         uciInfo("position needs startpos or fen");
         return;
@@ -96,7 +104,7 @@ void setUciPosition(const char* arguments) {
     setUpPosition(trial, setup);
     while (nextWord(rest, word)) {
         const Move m = parseCoordinateMove(trial, word);
-        if (trial.ply >= maxGamePly) {
+        if (trial.ply >= maxLineGamePly) {
             uciInfo("position: the game is too long for the engine at \"%.40s\"", word);
             return;
         }
@@ -107,4 +115,5 @@ void setUciPosition(const char* arguments) {
         trial.makeMove(m);
     }
     trial.copyTo(gameBoard);
+    refused = false;
 }

@@ -5,8 +5,8 @@
 #include "board/types.h"
 #include "movegen/movegen.h"
 
-// A whole game's position line: "position fen", the FEN, "moves" and up to
-// maxGamePly moves of at most five characters and a blank.
+// A whole game's position line, as UCI bounds it: "position fen", the FEN,
+// "moves" and the moves, each with a blank (maxLineGamePly).
 constexpr int uciLineSize = 8192;
 
 // "info string " and the text, on one line.
@@ -21,6 +21,11 @@ bool uciVariantIsBughouse();
 // "position" from its first argument on; on any fault an info string says
 // why and the position stays as it was.
 void setUciPosition(const char* arguments);
+// The last "position" was refused (or a line too long for one): until the
+// next good one, "go" answers "bestmove 0000" instead of searching the
+// position before it.
+bool uciPositionRefused();
+void refuseUciPosition();
 
 struct GoRequest {
     int clockMs[2];      // -1 when not given
@@ -32,6 +37,7 @@ struct GoRequest {
     int mate;
     bool infinite;
     bool ponder;
+    bool bare;  // "go" alone
     Move searchMoves[moveListSize];
     int searchMoveCount;
 };

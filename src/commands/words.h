@@ -37,6 +37,7 @@ void otimCommand(const CommandWords&, const char*);
 void whiteCommand(const CommandWords&, const char*);
 void blackCommand(const CommandWords&, const char*);
 void goCommand(const CommandWords&, const char*);
+void helpCommand(const CommandWords&, const char*);
 void quitCommand(const CommandWords&, const char*);
 void undoCommand(const CommandWords&, const char*);
 void removeCommand(const CommandWords&, const char*);
@@ -71,6 +72,8 @@ void playotherCommand(const CommandWords&, const char*);
 void unknownCommand(const CommandWords&, const char*);
 
 void learnCommand(const CommandWords&, const char*);
+// Learning on (the learn file read) or off (the file written).
+void setLearning(bool on);
 void partnerCommand(const CommandWords&, const char*);
 void personalityCommand(const CommandWords&, const char*);
 void hashCommand(const CommandWords&, const char*);

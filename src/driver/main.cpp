@@ -47,11 +47,12 @@ constexpr Mode modes[] = {
 void printHelp() {
     std::printf("Usage: korvalein [-COMMAND [WORD ...]] ...\n"
                 "       korvalein MODE [ARGUMENT ...]\n"
-                "       korvalein --help | --version\n\n"
+                "       korvalein -h | --help | --version\n\n"
                 "Without a mode Korvalein plays crazyhouse and bughouse through the xboard protocol on\n"
                 "standard input and output. Each -COMMAND with the words after it is run as a command\n"
                 "line after the settings file kv-%s.ini, for example -sd 5, -hash 64 or -log off.\n\n"
-                "Modes:\n",
+                "Modes (they print only their results, and keep a log only when the settings file\n"
+                "asks for one):\n",
                 versionLabel);
     for (const Mode& mode : modes) std::printf("  %s %s\n      %s\n", mode.name, mode.arguments, mode.purpose);
     std::printf("\nThe manual page korvalein(6) and the README tell the commands, the settings and the files.\n");
@@ -61,8 +62,9 @@ void printHelp() {
 
 int main(int argc, char** argv) {
     const char* first = argc > 1 ? argv[1] : "";
-    // Questions about the program are answered without starting the engine.
-    if (!strcmp(first, "--help")) {
+    // Questions about the program are answered without starting the engine
+    // (-help too: "help" is a command for a person at the keyboard).
+    if (!strcmp(first, "--help") || !strcmp(first, "-h") || !strcmp(first, "-help")) {
         printHelp();
         return 0;
     }
@@ -72,8 +74,7 @@ int main(int argc, char** argv) {
     }
     for (const Mode& mode : modes) {
         if (!strcmp(first, mode.name)) {
-            if (mode.quietStartUp) setStandardOutput(StandardOutput::Held);
-            startUp();
+            startUp(StartFor::mode);
             settleLog();
             if (mode.quietStartUp) setStandardOutput(StandardOutput::LogOnly);
             // Interfaces send the interrupt to the engine; at the command
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     // The first input line says whether the interface speaks UCI, which has
     // no place for the start-up text; a person at a terminal sees it at once.
     if (!isatty(0)) setStandardOutput(StandardOutput::Held);
-    startUp();
+    startUp(StartFor::engine);
     quitOnInputEnd = 1;
     quitOnTerminationSignals();
     runCommandLine(argc, argv);

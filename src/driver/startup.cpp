@@ -58,12 +58,16 @@ static void standInForClosedStreams() {
     }
 }
 
-void startUp() {
+void startUp(StartFor use) {
     standInForClosedStreams();
     // A closed standard output must end the engine through output's own
     // error report, not through the signal, from the banner's first line on.
     signal(SIGPIPE, SIG_IGN);
-    holdLog();
+    const bool engine = use == StartFor::engine;
+    holdLog(engine ? defaultLogName() : "");
+    // A mode's banner and table sizes go to its log alone, if it keeps one;
+    // the settings file's replies are still shown.
+    if (!engine) setStandardOutput(StandardOutput::LogOnly);
     printBanner();
     signal(SIGINT, SIG_IGN);
     analysisStatus = [] { printSearchStatus(mainSearch); };
@@ -82,6 +86,7 @@ void startUp() {
         fputs("Not enough memory!\n", stderr);
         exit(1);
     }
+    if (!engine) setStandardOutput(StandardOutput::Direct);
     char name[pathBufferSize];
     snprintf(name, sizeof name, "kv-%s.ini", versionLabel);
     readCommandFile(name);

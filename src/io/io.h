@@ -115,9 +115,10 @@ extern LineHandler longLineHandler;
 // The log: "kv-LABEL.txt" in the current directory by default, written anew
 // at each start. Start-up holds it in memory (holdLog) until the settings
 // file and the command line have run (settleLog), so that a "log" command
-// there decides where it goes before any file is made.
+// there decides where it goes before any file is made; until one does, it
+// goes to the file named here ("" for none).
 const char* defaultLogName();
-void holdLog();
+void holdLog(const char* name);
 void settleLog();
 // Logs into that file from now on ("" for no log); -1 for a name too long.
 int useLog(const char* name);

@@ -36,8 +36,8 @@ const char* defaultLogName() {
     return name;
 }
 
-void holdLog() {
-    snprintf(logName, sizeof logName, "%s", defaultLogName());
+void holdLog(const char* name) {
+    snprintf(logName, sizeof logName, "%s", name);
     logFile = fmemopen(heldText, sizeof heldText, "w");
     logHeld = logFile != nullptr;
     // A "quit" in the settings file or on the command line ends the process

@@ -147,7 +147,11 @@ void answerUnknownTell(const char* tell) {
     // Full, the list stops apologies for new words rather than forget old ones.
     if (talk.apologies == Talk::maxWords) return;
     std::snprintf(talk.apologisedFor[talk.apologies++], Talk::wordSize, "%s", first);
-    outputf("tellics ptell Sorry, I didn't understand %s %s\n", first, second);
+    // The words go back as every refused text does: escapes and bells in a
+    // tell must not reach the server's or the interface's terminal.
+    char firstEcho[echoBufferSize], secondEcho[echoBufferSize];
+    outputf("tellics ptell Sorry, I didn't understand %s %s\n", echoText(first, firstEcho),
+            echoText(second, secondEcho));
 }
 
 void forgetPartnerTalk() { talk = Talk{}; }

@@ -18,9 +18,9 @@ enum class SearchKind { modern, classic };
 extern SearchKind searchKind;
 
 // Plies a modern search may reach below the root; the game's history leaves
-// room for them (maxGamePly + modernMaxPly < historySize).
+// room for them below the longest game (maxLineGamePly + modernMaxPly < historySize).
 constexpr int modernMaxPly = 96;
-static_assert(maxGamePly + modernMaxPly < historySize, "the search's plies must fit the board's history");
+static_assert(maxLineGamePly + modernMaxPly < historySize, "the search's plies must fit the board's history");
 static_assert(modernMaxPly < nnue::maxStackPlies, "every ply of a search has its accumulator");
 // The deepest iteration.
 constexpr int modernMaxDepth = 64;

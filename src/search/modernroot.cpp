@@ -44,7 +44,8 @@ int movesToGo() {
 
 TimePlan planTime() {
     if (timeIsFixed()) return {searchControl.fixedMoveMs, searchControl.fixedMoveMs};
-    if (searchDepthLimit != 0 || gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
+    // A depth limit only bounds the depth: the clock still runs.
+    if (gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
     const Color engine = gameBoard.engineColor & 1;
     const double clock = gameBoard.clockMs[engine];
     const double available = std::max(clock - moveOverheadMs, 10.0);
@@ -218,7 +219,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     state.moveCount = root.count;
     state.moveIndex = 0;
     const int n = root.count;
-    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode) {
+    // A UCI interface wants a score and a line even then: its search is
+    // kept short by the depth "go" sets.
+    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
         move = root.moves[0];
         return;
     }
@@ -267,6 +270,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
             if (depth > 1 && isMove(move) && root.moves[0] != move) {
                 move = root.moves[0];
                 score = root.scores[0];
+                // The last line shown is the move's own, as far as this
+                // pass took it: the interface reads the move from it.
+                if (s.at(0)->pvLength > 0 && s.at(0)->pv[0] == move) publishLine(t, s, depth);
             }
             break;
         }

@@ -19,12 +19,30 @@ namespace {
 constexpr int minLineGap = 2;
 // A sitting engine searches on without end; a few lines a second say enough.
 constexpr int sittingLineGap = 50;
-// A thinking line shows at most this many moves of the line.
-constexpr int shownPvMoves = 9;
+// A whisper to the server shows at most this many moves of the line; a
+// thinking line shows the whole line (at most 47 moves of 6 characters,
+// well inside the 512 characters a line of the protocol may have).
+constexpr int whisperedPvMoves = 9;
+constexpr int lineMovesSize = 512;
+static_assert(maxSearchPly * 7 < lineMovesSize);
 
 // The board the root line is played out on. Only the main search prints,
 // from its own thread.
 Board lineBoard;
+
+// The last thinking line out, but for its time: a search that ends on an
+// iteration's boundary would repeat it as its final line.
+struct ShownLine {
+    long long searchStartMs = -1;
+    int depth = 0;
+    int score = 0;
+    uint32_t nodes = 0;
+    char moves[lineMovesSize] = "";
+    bool repeatedBy(long long start, int d, int s, uint32_t n, const char* m) const {
+        return start == searchStartMs && d == depth && s == score && n == nodes && !strcmp(m, moves);
+    }
+};
+ShownLine lastShown;
 
 int percentFull(const TranspositionTable& table) {
     return table.entries ? int(uint64_t(table.used) * 100 / table.entries) : 0;
@@ -39,8 +57,9 @@ std::string_view face(int score) {
 }
 
 // Plays the root line on lineBoard from t's position, for the moves'
-// notation, and writes their text; returns how many moves it shows.
-int playRootLine(const SearchThread& t, char* line, size_t size) {
+// notation, and writes the text of at most maxMoves of them (" .." after
+// them when the line goes on); returns how many moves it shows.
+int playRootLine(const SearchThread& t, char* line, size_t size, int maxMoves) {
     Board& b = lineBoard;
     t.board.copyTo(b);
     line[0] = 0;
@@ -51,7 +70,7 @@ int playRootLine(const SearchThread& t, char* line, size_t size) {
         moveToText(m, text);
         b.makeMove(m);
         snprintf(line + strlen(line), size - strlen(line), "%s ", text);
-        if (shown == shownPvMoves - 1) {
+        if (shown == maxMoves - 1) {
             snprintf(line + strlen(line), size - strlen(line), " ..");
             return shown + 1;
         }
@@ -62,16 +81,20 @@ int playRootLine(const SearchThread& t, char* line, size_t size) {
 // The thinking line of the root line and score.
 void postThinkingLine(SearchThread& t, int score, long long now) {
     RootState& root = t.root;
-    char moves[256];
-    const int shown = playRootLine(t, moves, sizeof moves);
+    char moves[lineMovesSize];
+    const int shown = playRootLine(t, moves, sizeof moves, maxSearchPly);
     const long long since = gameControl.protocolVersion >= 2 ? root.startMs : root.lastLineMs;
-    char line[320];
+    char line[lineMovesSize + 64];
     const int depth = gameControl.protocolVersion >= 2 ? root.lineIteration : root.iteration;
-    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, t.counters.searches}, moves, shown);
+    const uint32_t nodes = t.counters.searches;
+    root.lineOwed = false;
+    if (lastShown.repeatedBy(root.startMs, depth, score, nodes, moves)) return;
+    lastShown = {root.startMs, depth, score, nodes, ""};
+    snprintf(lastShown.moves, sizeof lastShown.moves, "%s", moves);
+    formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, nodes}, moves, shown);
     output(line);
     // Interfaces of today's protocol read lines up to a line feed only.
     output(gameControl.analyzeMode && now - root.lastLineMs < 200 && gameControl.protocolVersion < 2 ? "\r" : "\n");
-    root.lineOwed = false;
 }
 
 }  // namespace
@@ -99,7 +122,7 @@ void printThinking(SearchThread& t, int score) {
             }
         } else {
             char line[256];
-            playRootLine(t, line, sizeof line);
+            playRootLine(t, line, sizeof line, whisperedPvMoves);
             const std::string_view mood = face(score);
             if (advantagePly == 0 && (mood == ":-))" || mood == ":-((")) {
                 advantagePly = mood == ":-))" ? gameBoard.ply : -gameBoard.ply;

@@ -109,6 +109,8 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     score = -infiniteScore;
     int bestSoFar = -infiniteScore;
     Move bestSoFarMove = noMove;
+    // Its line, shown last when that move is played after all.
+    PvTable::Line bestSoFarLine;
     b.setInCheckAt(0);
 
     Move* moves = t.moves[0];
@@ -116,7 +118,9 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     moves[n] = endMark;
     root.moveCount = n;
     rootScores[1] = -infiniteScore;
-    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode) {
+    // A UCI interface wants a score and a line even then: its search is
+    // kept short by the depth "go" sets.
+    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
         move = moves[0];
         return;
     }
@@ -189,11 +193,12 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
         move = moves[0];
         rootScores[0] = score;
+        takeRootLine(t, moves[0]);
         if (score > bestSoFar) {
             bestSoFar = score;
             bestSoFarMove = moves[0];
+            bestSoFarLine.save(t.pv, root.lineIteration);
         }
-        takeRootLine(t, moves[0]);
         printThinking(t, score);
         if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !timeIsFixed() &&
             gameBoard.clockMs[gameBoard.engineColor & 1] > 4 * searchControl.timeLimit)
@@ -219,7 +224,10 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         if (t.stopRequested()) break;
     }
 
-    if (score <= noStandPatScore && isMove(bestSoFarMove) && !gameControl.analyzeMode) move = bestSoFarMove;
+    if (score <= noStandPatScore && isMove(bestSoFarMove) && !gameControl.analyzeMode && move != bestSoFarMove) {
+        move = bestSoFarMove;
+        root.lineIteration = bestSoFarLine.restore(t.pv);
+    }
     // Stopped before any root move was searched (at once by "sd 1", or by a
     // stop request during the first move): the first legal move stands in.
     if (!isMove(move)) move = moves[0];

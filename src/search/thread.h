@@ -25,6 +25,24 @@ using MoveStack = Move[maxSearchPly][moveListSize];
 struct PvTable {
     Move line[maxSearchPly + 1][maxSearchPly];
     int length[maxSearchPly + 1];
+
+    // A copy of the root line and the iteration that found it.
+    struct Line {
+        Move moves[maxSearchPly];
+        int length = 0;
+        int iteration = 0;
+        void save(const PvTable& pv, int found) {
+            length = pv.length[0];
+            for (int i = 0; i < length; ++i) moves[i] = pv.line[1][i];
+            iteration = found;
+        }
+        // Makes it the root line again; returns its iteration.
+        int restore(PvTable& pv) const {
+            for (int i = 0; i < length; ++i) pv.line[1][i] = moves[i];
+            pv.length[0] = length;
+            return iteration;
+        }
+    };
 };
 
 struct SearchCounters {

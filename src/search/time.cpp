@@ -1,6 +1,6 @@
-// The turn's time: what the clocks, "st", "sd" and analysis allow.
+// The turn's time: what the clocks, "st" and analysis allow ("sd" bounds
+// only the depth).
 #include "common/flags.h"
-#include "search/params.h"
 #include "search/search.h"
 
 int gameStartClock = 0;
@@ -18,7 +18,8 @@ void allocateTime(const Board& b) {
         searchControl.timeLimit = searchControl.fixedMoveMs;
         return;
     }
-    if (searchDepthLimit != 0 || gameControl.analyzeMode) {
+    // A depth limit only bounds the depth: the clock still runs.
+    if (gameControl.analyzeMode) {
         searchControl.timeLimit = unlimitedMs;
         return;
     }

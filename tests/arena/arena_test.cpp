@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "arena_run.h"
 #include "support/engine_process.h"
@@ -216,6 +218,32 @@ std::string openingsFile(const std::string& text) {
     std::fputs(text.c_str(), f);
     std::fclose(f);
     return path;
+}
+
+TEST(Arena, HelpAndVersionAreAnsweredWithoutAMatch) {
+    struct Case {
+        const char* argument;
+        const char* out;  // the start of the answer on standard output
+    };
+    const Case cases[] = {{"-h", "Usage: korvalein-arena "},
+                          {"-help", "Usage: korvalein-arena "},
+                          {"--help", "Usage: korvalein-arena "},
+                          {"--version", "korvalein-arena (Korvalein 4b.Brisk08)\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::string directory = makeTempDirectory();
+        const std::string command = "cd " + directory + " && " + KV_ARENA_BIN + " " + c.argument + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_EQ(out.rfind(c.out, 0), 0u) << out;
+        // Nothing was started, so nothing was made.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 0);
+    }
 }
 
 // Board A opens with a check that only a drop could block, and no piece

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,18 +126,6 @@ TEST_F(Parameters, ServerAndLearningReplies) {
     std::filesystem::remove_all(directory);
 }
 
-TEST_F(Parameters, PersonalityListKeepsTenNames) {
-    personalityCount = 0;
-    for (int i = 0; i < maxPersonalities; ++i) {
-        const std::string line = "personality p" + std::to_string(i);
-        EXPECT_EQ(interpret({line.c_str()}), "found personality\n");
-    }
-    EXPECT_EQ(interpret({"personality extra"}), "Personality list is full (10 names), extra not added\n");
-    EXPECT_EQ(interpret({"personality"}), "personality needs a file name\n");
-    EXPECT_EQ(personalityCount, maxPersonalities);
-    EXPECT_STREQ(personalityList[maxPersonalities - 1], "p9");
-}
-
 class Personalities : public Parameters {
 protected:
     std::string directory = makeTempDirectory();
@@ -177,10 +166,27 @@ TEST_F(Personalities, FileThatStartsAGameDoesNotChooseAgain) {
     EXPECT_EQ(gameBoard.ply, 1);
 }
 
-TEST_F(Personalities, MissingFileLoadsNothing) {
-    interpret({"personality nowhere.txt", "qvalue 600"});
-    EXPECT_EQ(interpret({"variant crazyhouse"}), " Personality: nowhere.txt \n");
-    expectDefaults();
+TEST_F(Personalities, ListKeepsTenNames) {
+    for (int i = 0; i < maxPersonalities; ++i) {
+        const std::string line = "personality p" + std::to_string(i);
+        writeFile(line.c_str() + std::strlen("personality "), "qvalue 500\n");
+        EXPECT_EQ(interpret({line.c_str()}), "found personality\n");
+    }
+    writeFile("extra", "qvalue 500\n");
+    EXPECT_EQ(interpret({"personality extra"}), "Personality list is full (10 names), extra not added\n");
+    EXPECT_EQ(interpret({"personality"}), "personality needs a file name\n");
+    EXPECT_EQ(personalityCount, maxPersonalities);
+    EXPECT_STREQ(personalityList[maxPersonalities - 1], "p9");
+}
+
+TEST_F(Personalities, AMissingFileIsRefusedAndTheListKept) {
+    writeFile("pa.txt", "qvalue 500\n");
+    interpret({"personality pa.txt"});
+    EXPECT_EQ(interpret({"personality nowhere.txt"}),
+              "Error (personality file not found, the personalities stay as they were): nowhere.txt\n");
+    EXPECT_EQ(personalityCount, 1);
+    // Only the file that exists is ever announced.
+    for (int game = 0; game < 3; ++game) EXPECT_EQ(interpret({"variant crazyhouse"}), " Personality: pa.txt \n");
 }
 
 }  // namespace

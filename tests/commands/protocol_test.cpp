@@ -136,6 +136,8 @@ TEST_F(Protocol, ClocksAndSides) {
 }
 
 TEST_F(Protocol, MovesAndTakeBacks) {
+    // After a game (before any, the reason is given: see the end-to-end tests).
+    interpret({"variant crazyhouse", "force", "resultx"});
     EXPECT_EQ(interpret({"e2e4 and more"}), "Illegal move: e2e4 and more\n");
     EXPECT_EQ(interpret({"variant crazyhouse", "force", "e2e5", "Result 1-0"}),
               " \nIllegal move: e2e5\nIllegal move: Result 1-0\n");

@@ -42,6 +42,8 @@ TEST(CommandLine, QuestionsAndUnknownModesLeaveTheEngineUnstarted) {
         {{"--help"}, 0, {"Usage: korvalein", "  test FILE", "  speedtest FILE", "  perft DEPTH", "  bench [DEPTH]",
                          "  tune ", "-log off"}, ""},
         {{"--version"}, 0, {"Korvalein 4b.Brisk08\n"}, ""},
+        {{"-h"}, 0, {"Usage: korvalein", "  bench [DEPTH]"}, ""},
+        {{"-help"}, 0, {"Usage: korvalein", "  bench [DEPTH]"}, ""},
         {{"frobnicate", "-sd", "3"}, 2, {}, "unknown mode \"frobnicate\""},
     };
     for (const Case& c : cases) {
@@ -58,6 +60,45 @@ TEST(CommandLine, QuestionsAndUnknownModesLeaveTheEngineUnstarted) {
         // No banner, no log, no tables.
         EXPECT_EQ(run.out.find(" Korvalein 4b.Brisk08 \n"), std::string::npos) << run.out;
         EXPECT_EQ(filesLeft(run), Lines{});
+    }
+}
+
+// A mode prints its results alone: no banner, no table sizes, and no log
+// file unless the settings ask for one; its errors too.
+TEST(CommandLine, ModesPrintOnlyTheirResults) {
+    const std::string games = std::string(KV_TEST_DATA_DIR) + "/../testmodes/games/";
+    struct Case {
+        Lines args;
+        int status;
+        const char* inOut;  // a result the standard output holds, or nullptr
+    };
+    const Case cases[] = {
+        {{"perft", "2"}, 0, "Nodes searched: "},
+        {{"bench", "2"}, 0, "Nodes searched: "},
+        {{"speedtest", games + "two_boards.bpgn"}, 0, "MoveGen per second"},
+        {{"test", games + "two_boards.bpgn", "2", "WHITE"}, 0, nullptr},
+        {{"perft", "0"}, 2, nullptr},
+        {{"test"}, 1, "Usage:"},
+        {{"speedtest", "missing.bpgn"}, 1, nullptr},
+        {{"tune"}, 2, nullptr},
+    };
+    for (const char* settings : {"sd 2\n", "sd 2\nlog on\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "") + ", settings " + settings);
+            EngineOptions options;
+            options.args = c.args;
+            options.files = {{settingsName, settings}};
+            options.timeoutMs = 120000;  // sanitizer builds are slow
+            const EngineRun run = runEngine({}, options);
+            EXPECT_EQ(run.exitStatus, c.status) << run.err;
+            if (c.inOut) {
+                EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
+            }
+            for (const char* startUpText : {" Korvalein 4b.Brisk08 \n", "Created ", ",^.__"})
+                EXPECT_EQ(run.out.find(startUpText), std::string::npos) << run.out;
+            const bool logAsked = std::string(settings).find("log on") != std::string::npos;
+            EXPECT_EQ(filesLeft(run, options), logAsked ? Lines{defaultLog} : Lines{});
+        }
     }
 }
 

@@ -47,7 +47,8 @@ TEST(CommandTranscripts, ResultWordsAndMoves) {
          {"variant crazyhouse", "force", "resultx", "e2e4"},
          " \nIllegal move: e2e4\n"},
         {"Result is a move", {"variant crazyhouse", "force", "Result 1-0"}, " \nIllegal move: Result 1-0\n"},
-        {"no game before a new one", {"e2e4", "new", "e2e4", "go"}, "Illegal move: e2e4\nIllegal move: e2e4\n"},
+        {"no game before a variant", {"e2e4", "new", "e2e4", "go"},
+         "Illegal move (no variant set): e2e4\nIllegal move (no variant set): e2e4\nError (no variant set): go\n"},
         {"illegal moves keep the whole line",
          {"variant crazyhouse", "force", "e2e5 now", "N@f3", "xyz"},
          " \nIllegal move: e2e5 now\nIllegal move: N@f3\nIllegal move: xyz\n"},
@@ -55,6 +56,29 @@ TEST(CommandTranscripts, ResultWordsAndMoves) {
          {"variant crazyhouse", "force", "resign", "variant crazyhouse", "force", "black", "resign", "e2e4"},
          " \n0-1 {White Resigns}\n \n1-0 {Black Resigns}\nIllegal move: e2e4\n"},
     });
+}
+
+// A person typing at the old protocol is told what is missing and what to
+// type; an unknown word keeps the old answer, and a variant starts the game.
+TEST(CommandTranscripts, WithoutAVariantThePersonIsToldWhatToDo) {
+    for (const bool today : {false, true}) {
+        SCOPED_TRACE(today ? "today's protocol" : "old protocol");
+        Lines input = today ? Lines{"xboard", "protover 2"} : Lines{"xboard"};
+        input.insert(input.end(), {"e2e4", "go", "help", "P@e4", "xyzzy", "reset", "force", "e2e4", "e7e5", "quit"});
+        const EngineRun run = runEngine(input);
+        EXPECT_EQ(run.exitStatus, 0);
+        const std::string out = afterStartUp(run);
+        for (const char* line : {"Illegal move (no variant set): e2e4\n", "Error (no variant set): go\n",
+                                 "Illegal move (no variant set): P@e4\n",
+                                 today ? "Error (unknown command): xyzzy\n" : "Illegal move: xyzzy\n"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+        // The help names the commands, as comments under today's protocol.
+        EXPECT_NE(out.find(today ? "# Commands" : "\nCommands"), std::string::npos) << out;
+        EXPECT_NE(out.find("variant crazyhouse|bughouse"), std::string::npos) << out;
+        // Once the game has begun the moves are taken.
+        EXPECT_EQ(out.find("Illegal move: e7e5"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Illegal move: e2e4"), std::string::npos) << out;
+    }
 }
 
 TEST(CommandTranscripts, TakeBacks) {
@@ -82,7 +106,7 @@ TEST(CommandTranscripts, MovesForTheEnginesSideAndMates) {
          "variant crazyhouse\nforce\nf2f3\ne7e5\ngo\ng2g4\nd8h4\n"},
         {"a settings line keeps its line feed",
          {"e2e4"},
-         "Illegal move: e2e4\n\nIllegal move: e2e4\n",
+         "Illegal move (no variant set): e2e4\n\nIllegal move (no variant set): e2e4\n",
          "e2e4\n"},
     });
 }
@@ -151,9 +175,10 @@ TEST(CommandTranscripts, ServerCommands) {
         {"hash beyond any number",
          {"hash 99999999999999999999999999"},
          "Not enough memory to make the transposition tables\n" + tableMade},
-        {"greeting in xboard mode",
+        {"greeting in xboard mode, a personality without a file refused",
          {},
-         "found personality\ntellics kibitz Hello from Korvalein 4b.Brisk08 Personality: none.txt \n",
+         "Error (personality file not found, the personalities stay as they were): none.txt\n"
+         "tellics kibitz Hello from Korvalein 4b.Brisk08 \n",
          "xboard\npersonality none.txt\nvariant crazyhouse\nforce\n"},
     });
 }

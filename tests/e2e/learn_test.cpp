@@ -294,3 +294,36 @@ TEST(LearnFile, ATerminationSignalEndsAnEngineNobodyReads) {
     EXPECT_EQ(engine.waitForExit(3000, false), 0);
     EXPECT_EQ(fileIn(engine.directory).size(), learnFileSize);
 }
+
+// Interfaces show the learning switch as the option's check box.
+TEST(LearnFile, LearnOnAndOffDoWhatTheySay) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* check;       // the option's state afterwards
+        const char* error;       // a refusal expected in the output, or nullptr
+    };
+    const Case cases[] = {
+        {{"learn"}, "1", nullptr},
+        {{"learn on"}, "1", nullptr},
+        {{"learn 1"}, "1", nullptr},
+        {{"learn off"}, "0", nullptr},
+        {{"learn 0"}, "0", nullptr},
+        {{"learn on", "learn off"}, "0", nullptr},
+        {{"learn on", "learn 0"}, "0", nullptr},
+        {{"learn on", "learn maybe"}, "1", "Error (learn is on, off, 1 or 0): learn maybe\n"},
+        {{"learn yes"}, "0", "Error (learn is on, off, 1 or 0): learn yes\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {"xboard"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.insert(lines.end(), {"protover 2", "quit"});
+        const EngineRun run = runEngine(lines);
+        SCOPED_TRACE(c.lines.back());
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find(std::string("feature option=\"learn -check ") + c.check + "\""), std::string::npos)
+            << run.out;
+        if (c.error) {
+            EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        }
+    }
+}

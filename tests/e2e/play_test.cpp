@@ -97,3 +97,38 @@ TEST(Playing, AnalysisGoesOnPastAMate) {
     engine.send("exit");
     EXPECT_EQ(engine.finish(), 0);
 }
+
+TEST(Playing, ADepthLimitLeavesTheClockRunning) {
+    // A depth that one second cannot reach: the clock decides the move.
+    struct Case {
+        const char* search;
+        const char* depth;
+    };
+    const Case cases[] = {{"modern", "sd 32"}, {"classic", "sd 32"}, {"modern", "sd 20"}, {"classic", "sd 20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + ", " + c.depth);
+        EngineSession engine;
+        const std::string search = std::string("search ") + c.search;
+        EXPECT_EQ(engineReply(engine, {"xboard", "protover 2", search, "new", "variant crazyhouse", "level 0 0:01 0",
+                                       c.depth, "time 100", "otim 100", "force"},
+                              {"usermove e2e4"})
+                      .size(),
+                  4u)
+            << engine.transcript;
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
+
+TEST(Playing, ANegativeDepthIsRefusedAndTheLimitKept) {
+    EngineSession engine;
+    for (const char* line : {"xboard", "protover 2", "new", "variant crazyhouse", "sd 4", "sd -1"}) engine.send(line);
+    std::string line;
+    ASSERT_TRUE(engine.waitForPrefix("Error (sd ", line, moveTimeoutMs)) << engine.transcript;
+    EXPECT_NE(line.find("-1"), std::string::npos) << line;
+    EXPECT_EQ(engineReply(engine, {"force"}, {"usermove e2e4"}).size(), 4u);
+    // The limit of "sd 4" still holds.
+    EXPECT_NE(engine.transcript.find(" fply: 4 "), std::string::npos) << engine.transcript;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}

@@ -59,7 +59,8 @@ TEST(StartUp, SettingsAndCommandLineComeBeforeAnyInput) {
     cases[0].options.files = {{settingsName, "quit\n"}};
     cases[1].options.env = {{"DB_DIRECTORY", database}};
     cases[2].options.args = {"-quit"};
-    cases[3].options.files = {{settingsName, "quit\n"}};
+    // A mode keeps a log only when asked for one.
+    cases[3].options.files = {{settingsName, "log on\nquit\n"}};
     cases[3].options.args = {"test"};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,18 +99,19 @@ TEST(StartUp, WithoutASettingsFileTheEngineWaitsForInput) {
 }
 
 TEST(StartUp, TestModesRunAfterTheWholeStartUp) {
-    // The settings file's line is answered before the game file's first move.
+    // The settings file's line is answered before the game file's first
+    // move; the banner goes to the log the settings ask for, not to the output.
     for (const char* mode : {"test", "speedtest"}) {
         SCOPED_TRACE(mode);
         EngineOptions options;
         options.args = {mode, "game.bpgn"};
-        options.files = {{settingsName, "sd 1\nnonsense\n"}, {"game.bpgn", "1A. e4 1-0\n"}};
+        options.files = {{settingsName, "sd 1\nlog on\nnonsense\n"}, {"game.bpgn", "1A. e4 1-0\n"}};
         EngineRun run = runEngine({}, options);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        const size_t banner = run.out.find(" Korvalein 4b.Brisk08 ");
+        EXPECT_EQ(run.out.find(" Korvalein 4b.Brisk08 "), std::string::npos) << run.out;
+        EXPECT_TRUE(contains(run.file(logName), " Korvalein 4b.Brisk08 "));
         const size_t settings = run.out.find("Illegal move: nonsense\n");
         ASSERT_NE(settings, std::string::npos) << run.out;
-        EXPECT_LT(banner, settings);
         EXPECT_LT(settings, run.out.find("1.e4 "));
         EXPECT_TRUE(contains(run.file(logName), "> 1.e4 "));
     }

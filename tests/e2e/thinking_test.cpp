@@ -4,9 +4,11 @@
 // protocol keeps its own conventions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,5 +186,54 @@ TEST(ThinkingLines, AnalysisAtItsDepthLimitWaitsForTheNextCommand) {
         // The move started a new search, of the new position: Black's moves.
         static const std::regex blackLine(R"((^|[\r\n])\s*\d+\s+-?\d+\s+\d+\s+\d+\s+[a-h][78])");
         EXPECT_TRUE(std::regex_search(run.out, blackLine)) << run.out;
+    }
+}
+
+TEST(ThinkingLines, TheLastLineComesOnce) {
+    // A search the clock ends between iterations used to post its last line
+    // again as its final one: two identical rows in the interface.
+    for (const bool today : {true, false}) {
+        for (const char* search : {"search modern", "search classic"}) {
+            SCOPED_TRACE(std::string(today ? "today's protocol, " : "old protocol, ") + search);
+            EngineSession engine;
+            Lines setup = today ? todaysProtocol : oldProtocol;
+            setup.insert(setup.end(), {search, "post", "level 0 0:02 0", "time 200", "otim 200"});
+            for (const char* reply : {"e2e4", "d2d4", "g1f3"}) {
+                const Search s = searchAfter(engine, setup, {today ? std::string("usermove ") + reply : reply});
+                ASSERT_FALSE(s.move.empty()) << engine.transcript;
+                for (size_t i = 1; i < s.lines.size(); ++i) {
+                    const Thinking& a = s.lines[i - 1];
+                    const Thinking& b = s.lines[i];
+                    EXPECT_FALSE(a.depth == b.depth && a.score == b.score && a.nodes == b.nodes && a.moves == b.moves)
+                        << engine.transcript;
+                }
+                setup = {"force", today ? "usermove " + s.move : s.move};
+            }
+            finish(engine);
+        }
+    }
+}
+
+TEST(ThinkingLines, ALineShowsEveryMoveTheSearchHas) {
+    // Cut after nine moves, a mate in six could not be shown. (The modern
+    // search keeps long lines; the classic one's end at table hits.)
+    for (const bool today : {true, false}) {
+        SCOPED_TRACE(today ? "today's protocol" : "old protocol");
+        EngineSession engine;
+        const Search s = searchAfter(engine, today ? todaysProtocol : oldProtocol,
+                                     {"post", "st 1", today ? "usermove e2e4" : "e2e4"});
+        ASSERT_FALSE(s.lines.empty()) << engine.transcript;
+        size_t longest = 0;
+        for (const Thinking& t : s.lines) {
+            EXPECT_EQ(t.moves.find(".."), std::string::npos) << t.moves;
+            std::istringstream words(t.moves);
+            size_t count = 0;
+            for (std::string word; words >> word;) ++count;
+            longest = std::max(longest, count);
+        }
+        EXPECT_GT(longest, 9u) << engine.transcript;
+        std::istringstream out(engine.transcript);
+        for (std::string line; std::getline(out, line);) EXPECT_LT(line.size(), 512u);
+        finish(engine);
     }
 }

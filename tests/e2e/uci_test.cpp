@@ -80,6 +80,12 @@ public:
             if (startsWith(reply, "info string ")) strings.push_back(reply);
         return strings;
     }
+    // The move is legal in the position ("position ... [moves ...]"): the
+    // position with the move appended is taken without complaint.
+    bool isLegalIn(const std::string& position, const std::string& move) {
+        const bool hasMoves = position.find(" moves ") != std::string::npos;
+        return infoStringsOf(position + (hasMoves ? " " : " moves ") + move).empty();
+    }
     // The move of "bestmove MOVE [ponder MOVE]".
     std::string bestMove(const std::string& go, Lines* lines = nullptr) {
         send(go);
@@ -186,8 +192,8 @@ TEST(Uci, OptionsAreSetOrRefusedWithAReason) {
 }
 
 // Each position is checked by the move it makes legal: a search confined to
-// it answers with it. A refused position leaves the one before it (here the
-// start position, where e2e4 is legal).
+// it answers with it. After a refused position nothing is searched: the
+// answer is the null move.
 TEST(Uci, PositionsWithHandsPromotedPiecesAndEitherVariant) {
     struct Case {
         const char* variant;
@@ -218,7 +224,7 @@ TEST(Uci, PositionsWithHandsPromotedPiecesAndEitherVariant) {
         const Lines strings = uci.infoStringsOf(c.position);
         EXPECT_EQ(strings.size(), c.legalThere ? 0u : 1u) << uci.engine.transcript;
         const std::string probe = c.legalThere ? c.legalThere : "e2e4";
-        EXPECT_EQ(uci.bestMove("go depth 1 searchmoves " + probe), probe);
+        EXPECT_EQ(uci.bestMove("go depth 1 searchmoves " + probe), c.legalThere ? probe : "0000");
     }
 }
 
@@ -252,10 +258,7 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
             uci.send(c.position);
             Lines lines;
             const std::string move = uci.bestMove(c.go, &lines);
-            // The move is legal where it was asked for.
-            const std::string position = c.position;
-            const std::string after = position + (position.find(" moves ") == std::string::npos ? " moves " : " ") + move;
-            EXPECT_TRUE(uci.infoStringsOf(after).empty()) << move;
+            EXPECT_TRUE(uci.isLegalIn(c.position, move)) << move;
             if (std::string(c.go).find("searchmoves") != std::string::npos) {
                 EXPECT_TRUE(move == "b1c3" || move == "g1f3") << move;
             }
@@ -274,6 +277,45 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
     uci.await("bestmove ");
 }
 
+TEST(Uci, ADepthLimitLeavesTheClockRunning) {
+    // Thirty plies are out of reach in a second: the clock ends the search.
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        SCOPED_TRACE(search);
+        uci.send(std::string("setoption name Search value ") + search);
+        uci.send("position startpos moves e2e4");
+        const std::string move = uci.bestMove("go depth 30 wtime 1000 btime 1000");
+        EXPECT_TRUE(uci.infoStringsOf("position startpos moves e2e4 " + move).empty()) << move;
+    }
+}
+
+TEST(Uci, AGoWithoutALimitForTheSideToMoveStillAnswers) {
+    struct Case {
+        const char* position;
+        const char* go;
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4", "go wtime 5000"},  // Black to move
+        {"position startpos", "go winc 100 binc 100"},
+        {"position startpos", "go movestogo 5"},
+        {"position startpos", "go depth abc"},
+        {"position startpos", "go bogus 17"},
+    };
+    UciSession uci;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        uci.send(c.position);
+        Lines lines;
+        // No "stop" is sent: the answer comes by itself.
+        const std::string move = uci.bestMove(c.go, &lines);
+        EXPECT_TRUE(uci.isLegalIn(c.position, move)) << move;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("info string go: no limit") == 0; }),
+                  1)
+            << uci.engine.transcript;
+    }
+}
+
 TEST(Uci, InfoLinesCarryTheSearchFigures) {
     UciSession uci;
     uci.send("position startpos moves e2e4 d7d5 e4d5");
@@ -288,6 +330,69 @@ TEST(Uci, InfoLinesCarryTheSearchFigures) {
         EXPECT_TRUE(std::regex_match(line, info)) << line;
     }
     EXPECT_GE(seen, 5);
+}
+
+// The words of a line.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+// The moves after "pv" in an info line.
+std::vector<std::string> pvOf(const std::string& info) {
+    const size_t at = info.find(" pv ");
+    return at == std::string::npos ? std::vector<std::string>{} : wordsOf(info.substr(at + 4));
+}
+
+// The interface shows the last line as the engine's plan: it begins with
+// the move played, and the move after it is the ponder move. Searches cut
+// short by the clock stop inside iterations, after fail-lows among them.
+TEST(Uci, TheLastLineBeginsWithTheMovePlayedAndGivesThePonderMove) {
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        uci.send(std::string("setoption name Search value ") + search);
+        uci.send("ucinewgame");
+        std::string moves;
+        for (int ply = 0; ply < 50; ++ply) {
+            uci.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
+            Lines lines;
+            const std::string go = ply % 2 ? "go movetime 30" : "go wtime 1500 btime 1500";
+            uci.bestMove(go, &lines);
+            const std::vector<std::string> answer = wordsOf(lines.back());
+            if (answer.size() < 2 || answer[1] == "0000") break;
+            SCOPED_TRACE(std::string(search) + " after" + moves);
+            const std::string info = lastScoredInfo(lines);
+            const std::vector<std::string> pv = pvOf(info);
+            ASSERT_FALSE(pv.empty()) << uci.engine.transcript;
+            EXPECT_EQ(pv[0], answer[1]) << info << "\n" << lines.back();
+            if (pv.size() >= 2) {
+                ASSERT_EQ(answer.size(), 4u) << info << "\n" << lines.back();
+                EXPECT_EQ(answer[3], pv[1]) << info << "\n" << lines.back();
+            }
+            moves += " " + answer[1];
+        }
+    }
+}
+
+TEST(Uci, ASingleLegalMoveComesAtOnceWithAScore) {
+    // After Qh5+ only g7-g6 saves Black.
+    UciSession uci;
+    for (const char* search : {"modern", "classic"}) {
+        for (const char* go : {"go wtime 60000 btime 60000", "go movetime 60000", "go depth 30"}) {
+            SCOPED_TRACE(std::string(search) + ": " + go);
+            uci.send(std::string("setoption name Search value ") + search);
+            uci.send("position startpos moves e2e4 f7f6 d1h5");
+            Lines lines;
+            EXPECT_EQ(uci.bestMove(go, &lines), "g7g6");
+            const std::string info = lastScoredInfo(lines);
+            EXPECT_GE(numberAfter(info, "depth"), 1) << uci.engine.transcript;
+            const std::vector<std::string> pv = pvOf(info);
+            ASSERT_FALSE(pv.empty()) << info;
+            EXPECT_EQ(pv[0], "g7g6");
+        }
+    }
 }
 
 TEST(Uci, NoLegalMoveIsAnsweredWithTheNullMove) {
@@ -339,7 +444,7 @@ TEST(Uci, CommandsDuringASearchWaitForItsAnswer) {
     EXPECT_TRUE(uci.infoStringsOf("position startpos moves " + first.substr(9, 4)).empty()) << first;
 }
 
-TEST(Uci, BadInputGetsAReasonAndKeepsTheLastPosition) {
+TEST(Uci, BadInputGetsAReasonAndNoStalePositionIsSearched) {
     UciSession uci;
     uci.send("position startpos moves e2e4");
     const char* const bad[] = {
@@ -355,14 +460,22 @@ TEST(Uci, BadInputGetsAReasonAndKeepsTheLastPosition) {
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
         "position",
         "position sideways",
-        "frobnicate the queen",
     };
     const std::string longWord(600, 'x');
     EXPECT_EQ(uci.infoStringsOf(longWord).size(), 1u) << uci.engine.transcript;
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         EXPECT_EQ(uci.infoStringsOf(line).size(), 1u) << uci.engine.transcript;
+        // The position before the refused one is not the one the interface
+        // meant: a search of it would answer with a move for the wrong side.
+        Lines lines;
+        EXPECT_EQ(uci.bestMove("go depth 1", &lines), "0000");
+        EXPECT_EQ(lines.size(), 2u) << uci.engine.transcript;
+        EXPECT_TRUE(startsWith(lines[0], "info string go: ")) << lines[0];
     }
+    // An unknown command refuses no position; a good position is searched again.
+    uci.send("position startpos moves e2e4");
+    EXPECT_EQ(uci.infoStringsOf("frobnicate the queen").size(), 1u);
     Lines lines;
     EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5 banana", &lines), "e7e5");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "info string"); }),
@@ -374,18 +487,37 @@ TEST(Uci, GoBeforeAnyPositionSearchesTheStartPosition) {
     EXPECT_EQ(uci.bestMove("go depth 2 searchmoves e2e4 e7e5"), "e2e4");
 }
 
-// A whole game's position line is longer than the input channel's lines.
+// A whole game's position line is longer than the input channel's lines,
+// and the longest that fits UCI's 8191 characters is played on.
 TEST(Uci, AGameLongerThanAnInputLine) {
-    std::string shuffles;
-    for (int i = 0; i < 60; ++i) shuffles += " g1f3 g8f6 f3g1 f6g8";
+    const char* const shuffle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    const auto game = [&](int plies) {
+        std::string line = "position startpos moves";
+        for (int i = 0; i < plies; ++i) line += shuffle[i % 4];
+        return line;
+    };
+    struct Case {
+        int plies;
+        const char* reply;  // legal there
+    };
+    // 241 plies, a 500-move game, and the most moves a line carries (8188 characters).
+    const Case cases[] = {{241, "g8f6"}, {1000, "g1f3"}, {1633, "g8f6"}};
     UciSession uci;
-    EXPECT_TRUE(uci.infoStringsOf("position startpos moves" + shuffles + " e2e4").empty());
-    EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5"), "e7e5");
-    std::string tooMany;
-    for (int i = 0; i < 251; ++i) tooMany += " g1f3 g8f6 f3g1 f6g8";
-    EXPECT_EQ(uci.infoStringsOf("position startpos moves" + tooMany).size(), 1u);
-    EXPECT_EQ(uci.infoStringsOf("position startpos moves" + tooMany + tooMany).size(), 1u);
-    EXPECT_EQ(uci.bestMove("go depth 1 searchmoves e7e5"), "e7e5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plies);
+        const std::string line = game(c.plies);
+        ASSERT_LE(line.size(), 8191u);
+        EXPECT_TRUE(uci.infoStringsOf(line).empty()) << uci.engine.transcript;
+        EXPECT_EQ(uci.bestMove(std::string("go depth 1 searchmoves ") + c.reply), c.reply);
+        // Whole searches at the game's last ply.
+        for (const char* search : {"classic", "modern"}) {
+            uci.send(std::string("setoption name Search value ") + search);
+            EXPECT_NE(uci.bestMove("go depth 6"), "0000") << search;
+        }
+    }
+    // A line too long for the channel refuses its position.
+    EXPECT_EQ(uci.infoStringsOf(game(2000)).size(), 1u);
+    EXPECT_EQ(uci.bestMove("go depth 1"), "0000");
 }
 
 TEST(Uci, AnyOtherFirstCommandKeepsTheXboardSide) {

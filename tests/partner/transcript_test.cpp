@@ -70,3 +70,13 @@ TEST(PartnerTranscripts, ASittingEngineThinksPastItsDepthLimitUntilGo) {
 }
 
 }  // namespace
+
+TEST(PartnerTranscripts, AnUnknownTellIsEchoedWithoutItsControlBytes) {
+    // A terminal escape that retitles the window, ended by a bell.
+    const EngineRun run =
+        runEngine({"partner somebody", "xboard", "variant bughouse", "ptell zap \x1b]0;owned\a now", "quit"});
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string out = afterStartUp(run);
+    EXPECT_NE(out.find("tellics ptell Sorry, I didn't understand zap \\x1B]0;owned\\x07\n"), std::string::npos) << out;
+    for (const char c : out) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 127)) << int(c);
+}

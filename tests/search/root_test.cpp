@@ -26,7 +26,7 @@ TEST_F(SearchTest, TimeForTheTurn) {
         {false, 0, 0, 60000, 800, 800, 20},
         {false, 0, 0, 60000, 800, 900, 10},
         {true, 0, 0, 60000, 60000, 60000, 100},     // bughouse: moves come quickly
-        {false, 4, 0, 60000, 800, 900, 100000000},  // a fixed depth has no clock
+        {false, 4, 0, 60000, 800, 900, 10},         // a depth limit keeps the clock
         {false, 0, 1, 60000, 800, 900, 100000000},  // nor has analysis
     };
     for (const Case& c : cases) {
