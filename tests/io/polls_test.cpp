@@ -8,20 +8,22 @@
 #include "io/input_fixture.h"
 #include "io/io.h"
 
-TEST_F(InputTest, SearchPollInputPollsOnEvery20002ndCall) {
+// A waiting line is handed over within 1024 calls; without one the full
+// poll (the clock, the duties) still comes on every 20002nd call.
+TEST_F(InputTest, SearchPollInputTakesAWaitingLineSoonAndPollsFullyOnEvery20002ndCall) {
     storeText("?\n");
     searchPollCount = 0;
-    for (int call = 1; call <= 20001; call++) searchPollInput();
+    for (int call = 1; call < 1024; call++) searchPollInput();
     EXPECT_TRUE(receivedLines.empty());
     searchPollInput();
     EXPECT_EQ(receivedLines.size(), 1u);
     EXPECT_EQ(searchPollCount, 0);
-    // The rhythm starts over after the real poll.
-    storeText("?\n");
+    // Nothing waiting: the rhythm of the full poll starts over after it.
     for (int call = 1; call <= 20001; call++) searchPollInput();
-    EXPECT_EQ(receivedLines.size(), 1u);
+    EXPECT_EQ(searchPollCount, 20001);
     searchPollInput();
-    EXPECT_EQ(receivedLines.size(), 2u);
+    EXPECT_EQ(searchPollCount, 0);
+    EXPECT_EQ(receivedLines.size(), 1u);
 }
 
 TEST_F(InputTest, APollRequestsAStopWhenTheTurnsTimeIsUp) {
