@@ -227,7 +227,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     }
     if (n == 0) {
         t.moves[0][0] = noMove;
-        output("  0 -32000       0        0  #-0   \n");
+        printNoMoveLine();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
         if (gameControl.crazyhouseMode) waitForInput();
         return;

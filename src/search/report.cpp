@@ -101,6 +101,16 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
 
 ProgressReport progressReport = nullptr;
 
+void printNoMoveLine() {
+    if (gameControl.protocolVersion < 2) {
+        output("  0 -32000       0        0  #-0   \n");
+        return;
+    }
+    char line[64];
+    formatThinkingLine(line, sizeof line, {0, matedAt(0), 0, 0}, "", 0);
+    outputf("%s\n", line);
+}
+
 void printThinking(SearchThread& t, int score) {
     if (progressReport) {
         progressReport(t, score);

@@ -127,7 +127,7 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     if (n == 0) {
         moves[0] = noMove;
         root.moveIndex = 0;
-        output("  0 -32000       0        0  #-0   \n");
+        printNoMoveLine();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
         if (gameControl.crazyhouseMode) waitForInput();
         return;

@@ -71,6 +71,10 @@ bool timeIsFixed();
 // The output (report.cpp). A thinking line of the root line and score, or
 // once the search has stopped in crazyhouse the whisper or the mate kibitz.
 void printThinking(SearchThread& t, int score);
+// The line of a root with no legal move, mated as the board stands (in
+// bughouse until a piece arrives): under today's protocol with the mate
+// score it documents, under the old one as it always was.
+void printNoMoveLine();
 // Where the root's progress goes instead of the thinking lines while set (a
 // UCI session's info lines): at each new best line, each iteration and the
 // end, with the score of t's root line.

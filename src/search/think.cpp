@@ -121,7 +121,17 @@ void think(SearchThread& t, Move& move) {
             const bool slowMate = score > mateBound && score < nearMateScore;
             const bool mated = score <= -nearMateScore;
             if (!legal || (slowMate && mayWait)) {
-                if (!partnership.sittingTellSent) {
+                if (!partnership.sittingTellSent && mated && !legal) {
+                    // No move at all: one tell says it, and frees a partner
+                    // that sits at our request, since no piece of ours is coming.
+                    output("tellics ptell sitting (I am mated)\n");
+                    if (partnership.askedPartnerToSit) {
+                        output("tellics ptell go\n");
+                        partnership.askedPartnerToSit = partnership.partnerSitting = 0;
+                    }
+                    partnership.sittingTellSent = 1;
+                    matedTellSent = true;
+                } else if (!partnership.sittingTellSent) {
                     sendSittingTell(move, score);
                     partnership.sittingTellSent = 1;
                 }

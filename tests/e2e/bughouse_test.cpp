@@ -196,4 +196,31 @@ TEST(BughouseHands, APieceThatArrivesWhileTheEngineThinksIsSearchedWith) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+// White is in check with no legal move and an empty hand (a drop on g3
+// would block): it posts the mate score today's protocol documents and
+// tells its partner once, in one line, that it is mated.
+TEST(BughouseTells, AnEngineWithNoMoveSaysOnceThatItIsMated) {
+    EngineSession engine;
+    for (const char* l : {"xboard", "protover 2", "variant bughouse", "partner bob", "post", "force", "f2f3", "e7e5",
+                          "g2g4", "d8h4", "white", "time 100000", "otim 100000", "go"})
+        engine.send(l);
+    std::string line;
+    ASSERT_TRUE(engine.waitForPrefix("tellics ptell sitting", line, moveWaitMs)) << engine.transcript;
+    EXPECT_EQ(line, "tellics ptell sitting (I am mated)");
+    // It sits now, waiting for a piece; whatever else it says comes at once.
+    while (engine.readLine(line, 1000)) {
+    }
+    const std::string& t = engine.transcript;
+    const size_t greeted = t.find("tellics unseek");
+    ASSERT_NE(greeted, std::string::npos) << t;
+    const std::string after = t.substr(greeted);
+    EXPECT_NE(after.find("\n  0  -100000      0        0"), std::string::npos) << t;
+    size_t tells = 0;
+    for (size_t at = after.find("tellics ptell"); at != std::string::npos; at = after.find("tellics ptell", at + 1))
+        ++tells;
+    EXPECT_EQ(tells, 1u) << after;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
 }  // namespace
