@@ -324,6 +324,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 void modernPonder(SearchThread& t) {
     ModernSearch& s = mainModern;
     searchControl.pondering = 1;
+    const long long startMs = nowMs();
     searchControl.stopSearch = 0;
     t.shared->timeLimit = unlimitedMs;
     t.takeBoard(gameBoard);
@@ -337,11 +338,7 @@ void modernPonder(SearchThread& t) {
         s.rootDepth = depth;
         const int best = searchIteration(s, root, -infiniteScore, infiniteScore, depth, unused);
         if (t.stopRequested()) break;
-        if (depth > 5) {
-            char text[8];
-            moveToText(root.moves[0], text);
-            commentf("pondering %s %6d [%2d-%2d]\n", text, rootScale(best), depth, depth);
-        }
+        if (depth > 5) printPonderLine(root.moves[0], rootScale(best), depth, depth, startMs, uint32_t(s.nodes));
     }
     stopHelpers();
     searchControl.pondering = 0;

@@ -20,6 +20,8 @@ void ponder(SearchThread& t) {
         return;
     }
     searchControl.pondering = 1;
+    const long long startMs = nowMs();
+    const uint32_t startNodes = t.counters.searches;
     t.takeBoard(gameBoard);
     Board& b = t.board;
     int& iteration = t.root.iteration;
@@ -33,11 +35,9 @@ void ponder(SearchThread& t) {
     ponderScores[0] = 0;
     int reduction = 0;
     while (!t.stopRequested() && iteration < maxIterations) {
-        if (iteration > 5 && n > 0) {
-            char text[8];
-            moveToText(moves[0], text);
-            commentf("pondering %s %6d [%2d-%2d]\n", text, ponderScores[0], iteration, iteration + reduction / onePly);
-        }
+        if (iteration > 5 && n > 0)
+            printPonderLine(moves[0], ponderScores[0], iteration, iteration + reduction / onePly, startMs,
+                            t.counters.searches - startNodes);
         reduction = 0;
         for (int i = 0; i < n; ++i) {
             if (i > 0 && iteration > 3 && ponderScores[i - 1] - ponderScores[i] > gapMargin) reduction -= onePly;

@@ -101,6 +101,19 @@ void postThinkingLine(SearchThread& t, int score, long long now) {
 
 ProgressReport progressReport = nullptr;
 
+void printPonderLine(Move reply, int score, int depth, int deepest, long long startMs, uint32_t nodes) {
+    char text[8];
+    moveToText(reply, text);
+    if (gameControl.protocolVersion < 2) {
+        outputf("pondering %s %6d [%2d-%2d]\n", text, score, depth, deepest);
+        return;
+    }
+    if (!gameControl.postThinking) return;
+    char line[64];
+    formatThinkingLine(line, sizeof line, {depth, -score, (nowMs() - startMs) / 10, nodes}, text, 1);
+    outputf("%s\n", line);
+}
+
 void printNoMoveLine() {
     if (gameControl.protocolVersion < 2) {
         output("  0 -32000       0        0  #-0   \n");

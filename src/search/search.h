@@ -75,6 +75,11 @@ void printThinking(SearchThread& t, int score);
 // bughouse until a piece arrives): under today's protocol with the mate
 // score it documents, under the old one as it always was.
 void printNoMoveLine();
+// A pondering iteration: the opponent's best reply so far and its score for
+// the opponent, searched to `depth` (to `deepest` with the reductions).
+// Under the old protocol a "pondering" line; under today's a thinking line
+// from the engine's side, which interfaces show in their pondering pane.
+void printPonderLine(Move reply, int score, int depth, int deepest, long long startMs, uint32_t nodes);
 // Where the root's progress goes instead of the thinking lines while set (a
 // UCI session's info lines): at each new best line, each iteration and the
 // end, with the score of t's root line.

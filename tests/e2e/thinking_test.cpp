@@ -237,3 +237,33 @@ TEST(ThinkingLines, ALineShowsEveryMoveTheSearchHas) {
         finish(engine);
     }
 }
+
+// While it thinks on the opponent's time, today's protocol gets ordinary
+// thinking lines (the reply it expects and its score from the engine's
+// side), which interfaces show as the engine's pondering; none is a
+// "pondering" comment. With "nopost" none comes.
+TEST(ThinkingLines, PonderingIsPostedAsThinkingLines) {
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "post" : "nopost");
+        EngineSession engine;
+        for (const auto& line : todaysProtocol) engine.send(line);
+        for (const char* line : {"hard", post ? "post" : "nopost", "st 0.2", "usermove e2e4", "go"}) engine.send(line);
+        std::string line;
+        ASSERT_TRUE(engine.waitForPrefix("move ", line, moveTimeoutMs)) << engine.transcript;
+        const size_t moved = engine.transcript.size();
+        // Deep enough iterations of the pondering come within a second or two.
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+             std::chrono::steady_clock::now() < end;)
+            engine.readLine(line, 200);
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0);
+        const std::string pondering = engine.transcript.substr(moved);
+        EXPECT_EQ(pondering.find("pondering"), std::string::npos) << pondering;
+        std::stringstream lines(pondering);
+        int thinking = 0;
+        Thinking t;
+        for (std::string l; std::getline(lines, l);) thinking += parseThinking(l, t) && t.depth > 5;
+        if (post) EXPECT_GT(thinking, 0) << pondering;
+        else EXPECT_EQ(thinking, 0) << pondering;
+    }
+}
