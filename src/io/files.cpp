@@ -28,16 +28,17 @@ static FILE* openPlainFile(const char* path, const char* mode) {
     return stream;
 }
 
-FILE* openLogFile(const char* name, bool& notRegular) {
+FILE* openLogFile(const char* name, bool ownLog, bool& notRegular) {
     // Without O_TRUNC until the file has been looked at: a FIFO opened for
     // writing without waiting fails at once when nothing reads it.
-    const int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (ownLog ? O_NOFOLLOW : O_APPEND);
+    const int fd = open(name, flags, 0666);
     if (fd < 0) {
-        notRegular = errno == ENXIO || errno == EISDIR;
+        notRegular = errno == ENXIO || errno == EISDIR || errno == ELOOP;
         return nullptr;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (ownLog && ftruncate(fd, 0) != 0)) {
         notRegular = true;
         close(fd);
         return nullptr;

@@ -127,10 +127,12 @@ int useLog(const char* name);
 // Path buffers of the search; a path that does not fit is skipped.
 constexpr int pathBufferSize = 512;
 FILE* openSearchedFile(const char* name, const char* mode);
-// Opens a log file anew, or gives nullptr with errno set. Nothing but a
-// regular file is written (notRegular is set for anything else at the
+// Opens a log file, or gives nullptr with errno set. The engine's own log
+// (ownLog) starts anew and is never reached through a symbolic link; any
+// other file named on purpose is appended to, never cut short. Nothing but
+// a regular file is written (notRegular is set for anything else at the
 // name), and nothing there can make the opening wait.
-FILE* openLogFile(const char* name, bool& notRegular);
+FILE* openLogFile(const char* name, bool ownLog, bool& notRegular);
 // Hands every line of a searched file to the line handler.
 void readCommandFile(const char* name);
 

@@ -20,7 +20,7 @@ char heldText[65536];
 void openLog() {
     if (!logName[0]) return;
     bool notRegular = false;
-    logFile = openLogFile(logName, notRegular);
+    logFile = openLogFile(logName, !strcmp(logName, defaultLogName()), notRegular);
     // The default log is a convenience; a file named on purpose is reported,
     // and so is anything at either name that could hold the engine up.
     if (!logFile && notRegular) outputf("Not a regular file, not written: %s\n", logName);

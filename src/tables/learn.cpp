@@ -50,12 +50,6 @@ uint8_t diskChunk[chunkEntries * entryBytes];
 // into a lost one.
 constexpr int scoreLimit = 32767;
 
-const char* learnFileName() {
-    static char name[32];
-    if (!name[0]) snprintf(name, sizeof name, "kv-%s.bin", versionLabel);
-    return name;
-}
-
 bool tablesPresent() { return learnTable[white] && learnTable[black]; }
 
 // Entry k of the file.
@@ -319,6 +313,12 @@ int saveLocked(const LearnPlace& place, int directoryFd) {
 }
 
 }  // namespace
+
+const char* learnFileName() {
+    static char name[32];
+    if (!name[0]) snprintf(name, sizeof name, "kv-%s.bin", versionLabel);
+    return name;
+}
 
 void readLearnFile() {
     const char* name = learnFileName();

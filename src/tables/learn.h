@@ -8,6 +8,8 @@
 
 class Board;
 
+// The learn file's name, in the current directory.
+const char* learnFileName();
 // Loads the learn file into the learn tables, creating it (from the tables)
 // first when there is none. A file that cannot be read, is no regular file
 // or is not a learn file's size gets a one-line message and leaves the

@@ -96,3 +96,57 @@ TEST(HostileFiles, LogThatIsNoRegularFile) {
         std::filesystem::remove_all(run.directory);
     }
 }
+
+// "log FILE" never writes over the engine's own files, by their names or
+// through a link; a file named on purpose is added to, not cut short; and
+// the engine's own log at its default name is not reached through a link.
+TEST(HostileFiles, TheLogSparesTheEnginesFilesAndWhatItDidNotWrite) {
+    const std::string learnFile = "kv-4b.Brisk08.bin", settingsFile = "kv-4b.Brisk08.ini";
+    const std::string learned(4194304, '\1');
+    struct Case {
+        const char* name;
+        const char* target;       // what "log" names
+        const char* refusedName;  // the engine file it names, or nullptr when it is written
+    };
+    const Case cases[] = {
+        {"the learn file", "kv-4b.Brisk08.bin", "kv-4b.Brisk08.bin"},
+        {"the learn file from another path", "./sub/../kv-4b.Brisk08.bin", "kv-4b.Brisk08.bin"},
+        {"a link to the learn file", "learned.lnk", "kv-4b.Brisk08.bin"},
+        {"the settings file", "kv-4b.Brisk08.ini", "kv-4b.Brisk08.ini"},
+        {"a file of the user's", "mine.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOptions options;
+        options.files = {{learnFile, learned}, {settingsFile, "sd 3\n"}, {"mine.txt", "kept\n"}};
+        options.prepare = [](const std::string& directory) {
+            EXPECT_EQ(mkdir((directory + "/sub").c_str(), 0700), 0);
+            EXPECT_EQ(symlink("kv-4b.Brisk08.bin", (directory + "/learned.lnk").c_str()), 0);
+        };
+        const EngineRun run = runEngine({std::string("log ") + c.target, "xyz", "quit"}, options);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(run.file(learnFile) == learned);
+        EXPECT_EQ(run.file(settingsFile), "sd 3\n");
+        if (c.refusedName) {
+            EXPECT_NE(run.out.find(std::string("Error (the log would write over ") + c.refusedName + "): log " +
+                                   c.target + "\n"),
+                      std::string::npos)
+                << run.out;
+        } else {
+            const std::string mine = run.file("mine.txt");
+            EXPECT_EQ(mine.compare(0, 5, "kept\n"), 0) << mine;
+            EXPECT_NE(mine.find("< xyz"), std::string::npos) << mine;
+        }
+        std::filesystem::remove_all(run.directory);
+    }
+    // The default log's name is a link to a file of the user's: not followed.
+    EngineOptions options;
+    options.files = {{"target.txt", "untouched\n"}};
+    options.prepare = [](const std::string& directory) {
+        EXPECT_EQ(symlink("target.txt", (directory + "/kv-4b.Brisk08.txt").c_str()), 0);
+    };
+    const EngineRun run = runEngine({"xyz", "quit"}, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.file("target.txt"), "untouched\n");
+    std::filesystem::remove_all(run.directory);
+}
