@@ -39,11 +39,11 @@ TEST(CommandLine, QuestionsAndUnknownModesLeaveTheEngineUnstarted) {
         const char* inErr;
     };
     const Case cases[] = {
-        {{"--help"}, 0, {"Usage: korvalein", "  test FILE", "  speedtest FILE", "  perft DEPTH", "  bench [DEPTH]",
+        {{"--help"}, 0, {"Usage: korvalein", "  test FILE", "  speedtest FILE", "  perft DEPTH", "  bench [DEPTH [THREADS]]",
                          "  tune ", "-log off"}, ""},
         {{"--version"}, 0, {"Korvalein 4b.Brisk08\n"}, ""},
-        {{"-h"}, 0, {"Usage: korvalein", "  bench [DEPTH]"}, ""},
-        {{"-help"}, 0, {"Usage: korvalein", "  bench [DEPTH]"}, ""},
+        {{"-h"}, 0, {"Usage: korvalein", "  bench [DEPTH [THREADS]]"}, ""},
+        {{"-help"}, 0, {"Usage: korvalein", "  bench [DEPTH [THREADS]]"}, ""},
         {{"frobnicate", "-sd", "3"}, 2, {}, "unknown mode \"frobnicate\""},
     };
     for (const Case& c : cases) {
