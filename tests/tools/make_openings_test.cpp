@@ -1,4 +1,4 @@
-// tools/make-openings as the README runs it: against the built engine, from
+// tools/make-openings as doc/DEVELOPING.md runs it: against the built engine, from
 // a fresh directory, it keeps the lines it is asked for, and each of them
 // is a game the engine plays from the start.
 #include <gtest/gtest.h>
