@@ -16,8 +16,6 @@
 #include "search/timeman.h"
 #include "tables/tt.h"
 
-int moveOverheadMs = 30;
-
 namespace {
 
 bool searching = false;
@@ -33,8 +31,8 @@ uint64_t nodeBudget = 0;
 // often than the budget's size so that it ends near it.
 constexpr int budgetChecksPerSearch = 16;
 constexpr int minimumPollInterval = 64;
-// A clock or a move time that the overhead would use up entirely still
-// leaves the search this much.
+// A move time that the overhead would use up entirely still leaves the
+// search this much, and a clock at zero reads as this much.
 constexpr int minimumClockMs = 1;
 // The move time of a "go" whose words set no limit for the side to move
 // (a clock for the other side only, unreadable numbers): short enough for
@@ -276,8 +274,7 @@ void runGo(const GoRequest& go) {
     for (Color c : {white, black}) {
         limits.incMs[c] = go.incrementMs[c];
         if (go.clockMs[c] < 0) continue;
-        const int kept = c == us ? go.clockMs[c] - moveOverheadMs : go.clockMs[c];
-        limits.clockMs[c] = kept < minimumClockMs ? minimumClockMs : kept;
+        limits.clockMs[c] = go.clockMs[c] < minimumClockMs ? minimumClockMs : go.clockMs[c];
     }
     const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
@@ -286,8 +283,7 @@ void runGo(const GoRequest& go) {
     newGameAhead = false;
 
     if (moveTimeMs > 0) {
-        const long long ms = moveTimeMs - moveOverheadMs;
-        limits.moveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
+        limits.moveMs = afterMoveOverhead(double(moveTimeMs), minimumClockMs);
     } else if (!onClock) {
         limits.moveMs = unlimitedMs;
     }

@@ -9,13 +9,12 @@
 
 TimeManager engineTime;
 int gameStartClock = 0;
+int moveOverheadMs = 30;
 
 namespace {
 
 // The classic search's move in bughouse.
 constexpr double bughouseMoveMs = 100;
-// Milliseconds kept back on every move for the interface and the pipes.
-constexpr double moveOverheadMs = 30;
 // The longest planned bughouse move. A hundredth of the clock up to this
 // beat the classic 100 ms a move by 126 Elo in team matches at 60 s.
 constexpr double bughouseMoveCapMs = 400;
@@ -25,6 +24,8 @@ bool isFixed(const SearchLimits& limits) { return (limits.moveMs > 0 || limits.p
 double fixedMs(const SearchLimits& limits) { return limits.ponder ? unlimitedMs : limits.moveMs; }
 
 }  // namespace
+
+double afterMoveOverhead(double ms, double least) { return std::max(ms - moveOverheadMs, least); }
 
 double classicTurnMs(const SearchLimits& limits, Color engine) {
     if (isFixed(limits)) return fixedMs(limits);
@@ -45,7 +46,7 @@ TimePlan modernTimePlan(const SearchLimits& limits, Color engine) {
     if (isFixed(limits)) return {fixedMs(limits), fixedMs(limits)};
     if (limits.infinite) return {unlimitedMs, unlimitedMs};
     const double clock = limits.clockMs[engine];
-    const double available = std::max(clock - moveOverheadMs, 10.0);
+    const double available = afterMoveOverhead(clock, 10.0);
     const int toGo = limits.movesToGo;
     // Crazyhouse games are short and sharp: plan for about 30 more moves.
     const double moves = toGo > 0 ? std::min(toGo, 40) : (gameControl.crazyhouseMode ? 28 : 40);
