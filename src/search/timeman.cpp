@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/flags.h"
+#include "io/io.h"
 #include "search/search.h"
 
 TimeManager engineTime;
@@ -71,8 +72,12 @@ void TimeManager::start(const SearchLimits& limits, const Board& b, Plan plan) {
 
 void TimeManager::ponderHit() {
     limits_.ponder = false;
-    gameBoard.startTurnClock();
+    // The turn clock keeps running from the start of the ponder search: the
+    // time spent on the move that came counts as the engine's own.
     replan();
+    // The hard limit stops the search at the next poll; one past its soft
+    // target stops now instead of finishing its iteration.
+    if (kind_ == Plan::modern && double(nowMs()) - gameBoard.turnStartMs >= plan_.softMs) requestStop();
 }
 
 bool TimeManager::fixed() const { return isFixed(limits_); }

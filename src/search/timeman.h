@@ -32,8 +32,8 @@ public:
     enum class Plan { classic, modern };
     // A search of b under these limits begins: plans its turn.
     void start(const SearchLimits& limits, const Board& b, Plan plan);
-    // The pondered move was played: the engine's clock runs from now on,
-    // under the limits the ponder search was given.
+    // The pondered move was played: the search takes up the limits it was
+    // given, its time counted from the start of the ponder search.
     void ponderHit();
     // A fixed time ("st", a move time, no clock, pondering): nothing the
     // search finds may stretch or shorten it.

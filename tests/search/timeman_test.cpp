@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/flags.h"
+#include "io/io.h"
 #include "search/timeman.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST(TimeManager, FixedTimesPonderingAndAnalysis) {
 TEST(TimeManager, APonderHitPlansTheClockOfTheGo) {
     const double savedLimit = searchControl.timeLimit;
     for (const TimeManager::Plan kind : {TimeManager::Plan::modern, TimeManager::Plan::classic}) {
+        gameBoard.startTurnClock();
         SearchLimits limits;
         limits.clockMs[white] = limits.clockMs[black] = 60000;
         limits.incMs[white] = 1000;
@@ -98,6 +100,34 @@ TEST(TimeManager, APonderHitPlansTheClockOfTheGo) {
         EXPECT_LT(planned, 60000);
     }
     searchControl.timeLimit = savedLimit;
+}
+
+TEST(TimeManager, APonderHitCountsThePonderingAsTheEnginesTime) {
+    // The ponder search began when the turn clock started; a hit after it
+    // has spent the plan's target stops it at once, an early one does not,
+    // and neither starts the turn clock again.
+    const double savedLimit = searchControl.timeLimit;
+    struct Case {
+        double ponderedMs;
+        bool stopsAtOnce;
+    };
+    const Case cases[] = {{0, false}, {3000, true}, {20000, true}};
+    for (const Case& c : cases) {
+        SearchLimits limits;
+        limits.clockMs[white] = limits.clockMs[black] = 60000;  // a target of about 2 s
+        limits.ponder = true;
+        gameBoard.turnStartMs = double(nowMs()) - c.ponderedMs;
+        const double began = gameBoard.turnStartMs;
+        TimeManager manager;
+        manager.start(limits, Board{}, TimeManager::Plan::modern);
+        searchControl.stopSearch = 0;
+        manager.ponderHit();
+        EXPECT_EQ(searchControl.stopSearch.load() != 0, c.stopsAtOnce) << c.ponderedMs;
+        EXPECT_EQ(gameBoard.turnStartMs, began);
+    }
+    searchControl.stopSearch = 0;
+    searchControl.timeLimit = savedLimit;
+    gameBoard.startTurnClock();
 }
 
 }  // namespace
