@@ -199,8 +199,8 @@ void stopUciSearch() {
 
 void uciPonderHit() {
     if (!searching || !ponderActive) return;
-    // The opponent played the expected move: from now on the engine's own
-    // time runs, under the limits of the "go ponder".
+    // The opponent played the expected move: the search is the engine's own
+    // from the start, under the limits of the "go ponder".
     ponderActive = false;
     ponderHitSeen = true;
     engineTime.ponderHit();
