@@ -9,10 +9,13 @@ void parseCommand(const char* line);
 // feed, and the rest of the white space a formatted read skips (a carriage
 // return from a file written elsewhere among them).
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-// Before the engine's search of the game board: in analysis, confines its
-// root to the moves "exclude" and "include" left it, for that position only.
-class SearchThread;
-void chooseRootMoves(SearchThread& t);
+// The limits of the engine's search of the game board as the game stands:
+// "st", "sd", "level", the clocks, analysis, and in analysis the root moves
+// "exclude" and "include" left it, for that position only.
+struct SearchLimits;
+SearchLimits engineTurnLimits();
+// The analysis part of it: the root moves "exclude" and "include" left.
+void chooseRootMoves(SearchLimits& limits);
 // The engine is to make the next move of the game: a ping now is answered
 // after that move.
 int engineOnMove();

@@ -8,7 +8,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
-#include "search/thread.h"
+#include "search/limits.h"
 
 namespace {
 
@@ -63,17 +63,16 @@ void changeRootMoves(const CommandWords& words, const char* line, bool include) 
 void excludeCommand(const CommandWords& words, const char* line) { changeRootMoves(words, line, false); }
 void includeCommand(const CommandWords& words, const char* line) { changeRootMoves(words, line, true); }
 
-void chooseRootMoves(SearchThread& t) {
-    RootState& root = t.root;
-    root.chosenMoveCount = 0;
+void chooseRootMoves(SearchLimits& limits) {
+    limits.rootMoveCount = 0;
     if (!gameControl.analyzeMode || !samePosition()) {
         choosing = false;
         return;
     }
     Move every[moveListSize];
     if (allowedCount == legalMoves(gameBoard, every)) return;  // nothing left out
-    for (int i = 0; i < allowedCount; ++i) root.chosenMoves[i] = allowed[i];
-    root.chosenMoveCount = allowedCount;
+    for (int i = 0; i < allowedCount; ++i) limits.rootMoves[i] = allowed[i];
+    limits.rootMoveCount = allowedCount;
     // With every move left out, a move no position has stands for none.
-    if (allowedCount == 0) root.chosenMoves[root.chosenMoveCount++] = noMove;
+    if (allowedCount == 0) limits.rootMoves[limits.rootMoveCount++] = noMove;
 }

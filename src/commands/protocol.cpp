@@ -145,14 +145,14 @@ void newGameCommand(const CommandWords& words, const char*) {
 // sends "new" before any variant, and in analysis "new" resets the position
 // under either. The rules stay those in force.
 void newCommand(const CommandWords&, const char*) {
-    searchControl.fixedMoveMs = 0;
+    gameControl.fixedMoveMs = 0;
     if (gameControl.protocolVersion >= 2 || gameControl.analyzeMode) beginGame(nullptr);
 }
 
 // "level MOVES BASE INCREMENT": the clocks come with "time" and "otim";
 // the moves per session and the increment plan each move's time.
 void levelCommand(const CommandWords& words, const char*) {
-    searchControl.fixedMoveMs = 0;
+    gameControl.fixedMoveMs = 0;
     gameControl.levelMoves = readBounded(words.word[1], 0, 1000);
     double increment = 0;
     if (std::sscanf(words.word[3], "%lf", &increment) != 1 || !(increment >= 0) || increment > 3600) increment = 0;

@@ -142,7 +142,7 @@ void stCommand(const CommandWords& words, const char*) {
         return;
     }
     const double ms = seconds * 1000;
-    searchControl.fixedMoveMs = ms - (ms / 10 < moveReserveMs ? ms / 10 : moveReserveMs);
+    gameControl.fixedMoveMs = ms - (ms / 10 < moveReserveMs ? ms / 10 : moveReserveMs);
 }
 
 void optionCommand(const CommandWords& words, const char* line) {

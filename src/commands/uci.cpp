@@ -19,6 +19,7 @@
 #include "notation/notation.h"
 #include "search/modern.h"
 #include "search/thread.h"
+#include "search/timeman.h"
 #include "tables/tt.h"
 #include "search/threads.h"
 

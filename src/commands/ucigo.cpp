@@ -13,27 +13,26 @@
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/timeman.h"
 #include "tables/tt.h"
-
-int moveOverheadMs = 30;
 
 namespace {
 
 bool searching = false;
 bool stopRequested = false;
-// Pondering until "ponderhit"; the time control the search then takes up.
+// Pondering until "ponderhit", when the search takes up the limits of its "go".
 bool ponderActive = false;
 bool ponderHitSeen = false;
-double moveMsAfterPonderHit = 0;
 bool newGameAhead = true;
+// The running search's node limit, which the poll duty checks.
 uint64_t nodeBudget = 0;
 
 // A node budget is checked at every poll; the search polls this much more
 // often than the budget's size so that it ends near it.
 constexpr int budgetChecksPerSearch = 16;
 constexpr int minimumPollInterval = 64;
-// A clock or a move time that the overhead would use up entirely still
-// leaves the search this much.
+// A move time that the overhead would use up entirely still leaves the
+// search this much, and a clock at zero reads as this much.
 constexpr int minimumClockMs = 1;
 // The move time of a "go" whose words set no limit for the side to move
 // (a clock for the other side only, unreadable numbers): short enough for
@@ -200,14 +199,11 @@ void stopUciSearch() {
 
 void uciPonderHit() {
     if (!searching || !ponderActive) return;
-    // The opponent played the expected move: from now on the engine's own
-    // time runs, under the limits of the "go ponder".
+    // The opponent played the expected move: the search is the engine's own
+    // from the start, under the limits of the "go ponder".
     ponderActive = false;
     ponderHitSeen = true;
-    searchControl.fixedMoveMs = moveMsAfterPonderHit;
-    gameBoard.startTurnClock();
-    if (searchKind == SearchKind::modern) replanModernTime();
-    else allocateTime(mainSearch.board);
+    engineTime.ponderHit();
 }
 
 void readGo(const char* arguments, GoRequest& go) {
@@ -265,10 +261,9 @@ void readGo(const char* arguments, GoRequest& go) {
 }
 
 void runGo(const GoRequest& go) {
-    const double savedMoveMs = searchControl.fixedMoveMs;
-    const int savedDepthLimit = searchDepthLimit;
     const Color us = gameBoard.sideToMove;
     gameBoard.setEngineColor(us);
+    SearchLimits limits;
     // "go" alone, "go infinite" and "go ponder" search until told; any other
     // "go" without a limit for the side to move would too, by mistake.
     const bool limited = go.clockMs[us] >= 0 || go.moveTimeMs > 0 || go.depth || go.nodes || go.mate;
@@ -277,41 +272,37 @@ void runGo(const GoRequest& go) {
     if (defaultLimit)
         uciInfo("go: no limit for %s to move, searching %d ms", us == white ? "white" : "black", defaultMoveMs);
     for (Color c : {white, black}) {
+        limits.incMs[c] = go.incrementMs[c];
         if (go.clockMs[c] < 0) continue;
-        const int kept = c == us ? go.clockMs[c] - moveOverheadMs : go.clockMs[c];
-        gameBoard.setClock(c, kept < minimumClockMs ? minimumClockMs : kept);
+        limits.clockMs[c] = go.clockMs[c] < minimumClockMs ? minimumClockMs : go.clockMs[c];
     }
     const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
-    if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < gameBoard.clockMs[us]))
-        gameStartClock = gameBoard.clockMs[us];
+    if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < limits.clockMs[us]))
+        gameStartClock = limits.clockMs[us];
     newGameAhead = false;
 
     if (moveTimeMs > 0) {
-        const long long ms = moveTimeMs - moveOverheadMs;
-        searchControl.fixedMoveMs = double(ms < minimumClockMs ? minimumClockMs : ms);
+        limits.moveMs = afterMoveOverhead(double(moveTimeMs), minimumClockMs);
     } else if (!onClock) {
-        searchControl.fixedMoveMs = unlimitedMs;
-    } else {
-        searchControl.fixedMoveMs = 0;
+        limits.moveMs = unlimitedMs;
     }
     // A mate in n moves takes 2n - 1 plies.
     int plies = go.depth ? go.depth : 2 * go.mate - 1;
     Move moves[moveListSize];
     const int count = go.searchMoveCount ? go.searchMoveCount : legalMoves(gameBoard, moves);
     if (count == 1 && !go.infinite && !go.ponder) plies = plies > 0 ? std::min(plies, singleMovePlies) : singleMovePlies;
-    if (plies > 0) searchDepthLimit = depthLimitForPlies(plies);
-    gameControl.levelMoves = 0;
-    gameControl.movesToGoNow = go.movesToGo;
-    gameControl.levelIncrementMs = go.incrementMs[us] > 0 ? go.incrementMs[us] : 0;
+    // Without a depth of its own the engine's "sd" setting holds.
+    limits.depth = plies > 0 ? depthLimitForPlies(plies) : searchDepthLimit;
+    limits.movesToGo = go.movesToGo;
+    limits.infinite = go.infinite;
+    limits.ponder = go.ponder;
+    limits.nodes = uint64_t(go.nodes);
+    limits.rootMoveCount = go.searchMoveCount;
+    for (int i = 0; i < go.searchMoveCount; ++i) limits.rootMoves[i] = go.searchMoves[i];
     ponderActive = go.ponder;
     ponderHitSeen = false;
-    if (go.ponder) {
-        moveMsAfterPonderHit = searchControl.fixedMoveMs;
-        searchControl.fixedMoveMs = unlimitedMs;
-    }
-    gameControl.analyzeMode = go.infinite ? 1 : 0;
-    nodeBudget = uint64_t(go.nodes);
+    nodeBudget = limits.nodes;
     if (nodeBudget) {
         const uint64_t interval = nodeBudget / budgetChecksPerSearch;
         searchPollInterval = interval < minimumPollInterval       ? minimumPollInterval
@@ -319,8 +310,6 @@ void runGo(const GoRequest& go) {
                                                                     : int(interval);
     }
     SearchThread& t = mainSearch;
-    t.root.chosenMoveCount = go.searchMoveCount;
-    for (int i = 0; i < go.searchMoveCount; ++i) t.root.chosenMoves[i] = go.searchMoves[i];
 
     stopRequested = false;
     searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = 0;
@@ -340,7 +329,7 @@ void runGo(const GoRequest& go) {
         lastLineNodes = 0;
         lastLineDepth = 0;
         searchPollDuty = searchDuties;
-        searchRoot(t, best, score);
+        searchRoot(t, limits, best, score);
         // The last info line begins with the move played, also after an
         // analysis, which has no final report of its own (a repeat of the
         // last line is left out).
@@ -348,15 +337,13 @@ void runGo(const GoRequest& go) {
         progressReport = nullptr;
         searchPollDuty = nullptr;
     }
+    // The input layer's poll interval and duty are the hooks through which a
+    // front end follows a running search; they are UCI's for this one only.
     searchPollInterval = defaultSearchPollInterval;
     // Infinite and ponder searches answer only when told to.
     while ((go.infinite || (go.ponder && !ponderHitSeen)) && !stopRequested) waitForInput();
     searching = false;
     ponderActive = false;
-    gameControl.analyzeMode = 0;
-    searchControl.fixedMoveMs = savedMoveMs;
-    searchDepthLimit = savedDepthLimit;
-    t.root.chosenMoveCount = 0;
     nodeBudget = 0;
 
     char bestText[8], replyText[8];

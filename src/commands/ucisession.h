@@ -50,8 +50,5 @@ void runGo(const GoRequest& go);
 bool uciSearching();
 void stopUciSearch();
 void uciPonderHit();
-// Milliseconds kept back from the engine's own clock for the way to the
-// interface ("Move Overhead").
-extern int moveOverheadMs;
 // The next search starts a new game's time allocation ("ucinewgame").
 void startUciGame();

@@ -35,8 +35,8 @@ struct GameControl {
     // increment per move in milliseconds.
     int levelMoves = 0;
     double levelIncrementMs = 0;
-    // Moves to the next time control as the interface last said (UCI), 0 for none.
-    int movesToGoNow = 0;
+    // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
+    double fixedMoveMs = 0;
 };
 
 // The bughouse partnership: who sits, who was asked to, what was said.
@@ -64,8 +64,6 @@ struct SearchControl {
     int pondering = 0;
     // Milliseconds allowed for the current turn.
     double timeLimit = 0;
-    // A fixed time per move in milliseconds ("st"), 0 when the clocks decide.
-    double fixedMoveMs = 0;
     // Bughouse: set while a search of the engine's own move runs, so that a
     // report of new hands stops it to start again on them.
     int restartOnNewHands = 0;

@@ -51,8 +51,7 @@ void mainLoopDuties() {
         }
         Move m = noMove;
         const int ply = gameBoard.ply;
-        chooseRootMoves(mainSearch);
-        think(mainSearch, m);
+        think(mainSearch, engineTurnLimits, m);
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&

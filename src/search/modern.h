@@ -126,10 +126,7 @@ extern ModernSearch mainModern;
 // Root interface (modernroot.cpp), as rootSearch is for the classic search:
 // the engine's move from t's board, the score on the classic scale (a mate
 // in N moves is 30000 - 10 N).
-void modernRootSearch(SearchThread& t, Move& move, int& score);
-// Plans the turn's time from the clocks, "st", "sd" and analysis: the hard
-// limit goes to the shared time limit, the soft one to the search in progress.
-void replanModernTime();
+void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, int& score);
 // The opponent's time: the game position is searched deeper and deeper to
 // fill the table, until input stops it.
 void modernPonder(SearchThread& t);

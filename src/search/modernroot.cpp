@@ -12,60 +12,17 @@
 #include "search/params.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search/timeman.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
 namespace {
 
-// Milliseconds kept back on every move for the interface and the pipes.
-constexpr double moveOverheadMs = 30;
-// The longest planned bughouse move. A hundredth of the clock up to this
-// beat the classic 100 ms a move by 126 Elo in team matches at 60 s.
-constexpr double bughouseMoveCapMs = 400;
 // No new iteration starts past this share of the soft limit (scaled by how
 // settled the best move is). At 0.6 crazyhouse games ended with about half
 // the clock left; the bughouse clock use was measured at 0.6.
 constexpr double crazyhouseStopShare = 1.0;
 constexpr double bughouseStopShare = 0.6;
-
-// The turn's plan: past the soft limit's share (above) no new iteration
-// starts; the hard limit stops the search at once.
-struct TimePlan {
-    double softMs;
-    double hardMs;
-};
-
-int movesToGo() {
-    if (gameControl.movesToGoNow > 0) return gameControl.movesToGoNow;
-    if (gameControl.levelMoves <= 0) return 0;
-    const int played = (gameBoard.ply - 1) / 2;
-    return gameControl.levelMoves - played % gameControl.levelMoves;
-}
-
-TimePlan planTime() {
-    if (timeIsFixed()) return {searchControl.fixedMoveMs, searchControl.fixedMoveMs};
-    // A depth limit only bounds the depth: the clock still runs.
-    if (gameControl.analyzeMode) return {unlimitedMs, unlimitedMs};
-    const Color engine = gameBoard.engineColor & 1;
-    const double clock = gameBoard.clockMs[engine];
-    const double available = std::max(clock - moveOverheadMs, 10.0);
-    const int toGo = movesToGo();
-    // Crazyhouse games are short and sharp: plan for about 30 more moves.
-    const double moves = toGo > 0 ? std::min(toGo, 40) : (gameControl.crazyhouseMode ? 28 : 40);
-    double soft = available / moves + gameControl.levelIncrementMs * 0.8;
-    double hard = std::min(soft * 4, available * (toGo == 1 ? 0.7 : 0.3));
-    soft = std::min(soft, hard);
-    // In bughouse speed is worth more than depth: the partner's board goes
-    // on, and a fast move can keep a sitting opponent waiting.
-    if (!gameControl.crazyhouseMode) {
-        soft = std::min(available / 100, bughouseMoveCapMs);
-        hard = std::min(soft * 3, available * 0.1);
-    }
-    return {std::max(soft, 5.0), std::max(hard, 10.0)};
-}
-
-// The plan of the search in progress; a ponder hit plans it again.
-TimePlan currentPlan = {unlimitedMs, unlimitedMs};
 
 double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
 
@@ -116,7 +73,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     Board& b = s.thread->board;
     b.makeMove(m);
     const int learned = learnProbe(b);
-    if (firstIteration && !timeIsFixed()) softMs -= 4.0 * learned;
+    if (firstIteration && !engineTime.fixed()) softMs -= 4.0 * learned;
     const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
     s.at(0)->played = m;
     int score;
@@ -196,12 +153,7 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
 
 }  // namespace
 
-void replanModernTime() {
-    currentPlan = planTime();
-    searchControl.timeLimit = currentPlan.hardMs;
-}
-
-void modernRootSearch(SearchThread& t, Move& move, int& score) {
+void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, int& score) {
     ModernSearch& s = mainModern;
     RootState& state = t.root;
     state.startMs = state.lastLineMs = nowMs();
@@ -213,7 +165,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     s.reset(t);
 
     RootMoves root;
-    root.count = keepChosenMoves(state, root.moves, legalMoves(t.board, root.moves));
+    root.count = keepChosenMoves(limits, root.moves, legalMoves(t.board, root.moves));
     for (int i = 0; i < root.count; ++i) t.moves[0][i] = root.moves[i];
     t.moves[0][root.count] = endMark;
     state.moveCount = root.count;
@@ -221,7 +173,7 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     const int n = root.count;
     // A UCI interface wants a score and a line even then: its search is
     // kept short by the depth "go" sets.
-    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
+    if (n == 1 && gameControl.crazyhouseMode && !limits.infinite && !gameControl.uciMode) {
         move = root.moves[0];
         return;
     }
@@ -243,14 +195,15 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
         }
     }
 
-    replanModernTime();
-    TimePlan& plan = currentPlan;
+    engineTime.start(limits, t.board, TimeManager::Plan::modern);
+    // A ponder hit plans again in place.
+    TimePlan& plan = engineTime.plan();
     startHelpers(t.board);
     int previous = 0;
     Move previousBest = noMove;
     double instability = 1;
     int searched = 0;  // the deepest depth searched in full
-    const int depthLimit = searchDepthLimit > 0 ? std::min(searchDepthLimit, modernMaxDepth) : modernMaxDepth;
+    const int depthLimit = limits.depth > 0 ? std::min(limits.depth, modernMaxDepth) : modernMaxDepth;
 
     for (int depth = 1;; ++depth) {
         if (depth > depthLimit) {
@@ -289,12 +242,12 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
 
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
-        if (std::abs(score) >= mateBound && !gameControl.analyzeMode &&
+        if (std::abs(score) >= mateBound && !limits.infinite &&
             (!partnership.engineSitting || searchControl.pondering)) {
             const int plies = matePlies(score);
             if (depth >= plies + std::min(plies, 6)) break;
         }
-        if (!gameControl.analyzeMode && !partnership.engineSitting && !searchControl.pondering && !timeIsFixed() &&
+        if (!limits.infinite && !partnership.engineSitting && !searchControl.pondering && !engineTime.fixed() &&
             plan.softMs < unlimitedMs) {
             const double share = gameControl.crazyhouseMode ? crazyhouseStopShare : bughouseStopShare;
             if (elapsedMs() > plan.softMs * instability * falling * share) break;
@@ -310,10 +263,9 @@ void modernRootSearch(SearchThread& t, Move& move, int& score) {
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
     // A search stopped for new hands is started again: it found nothing.
-    if (!searchControl.keepWaiting && !searchStartsAgainOnNewHands() && !gameControl.analyzeMode &&
-        !gameControl.forceMode)
+    if (!searchControl.keepWaiting && !searchStartsAgainOnNewHands() && !limits.infinite && !gameControl.forceMode)
         printFinalReport(t, move, score);
-    if ((gameControl.analyzeMode || gameControl.forceMode) && !t.stopRequested()) {
+    if ((limits.infinite || gameControl.forceMode) && !t.stopRequested()) {
         // The old protocol's fast lines end in a carriage return: the last
         // one is finished before the wait, so that the interface shows it.
         if (gameControl.protocolVersion < 2 && gameControl.postThinking) output("\n");
@@ -423,7 +375,7 @@ void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
     }
 }
 
-void searchRoot(SearchThread& t, Move& move, int& score) {
-    if (searchKind == SearchKind::modern) modernRootSearch(t, move, score);
-    else rootSearch(t, maxIterations, move, score);
+void searchRoot(SearchThread& t, const SearchLimits& limits, Move& move, int& score) {
+    if (searchKind == SearchKind::modern) modernRootSearch(t, limits, move, score);
+    else rootSearch(t, limits, maxIterations, move, score);
 }

@@ -9,6 +9,7 @@
 #include "notation/notation.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/timeman.h"
 #include "tables/learn.h"
 #include "tables/tt.h"
 
@@ -33,28 +34,27 @@ void takeRootLine(SearchThread& t, Move m) {
 
 // "sd": the old protocol stops before the limit's iteration, today's
 // interfaces mean the depth they ask for.
-bool depthLimitReached(int iteration) {
-    if (searchDepthLimit == 0) return false;
-    return gameControl.protocolVersion >= 2 ? iteration > searchDepthLimit : iteration >= searchDepthLimit;
+bool depthLimitReached(int depthLimit, int iteration) {
+    if (depthLimit == 0) return false;
+    return gameControl.protocolVersion >= 2 ? iteration > depthLimit : iteration >= depthLimit;
 }
 
 // The learned value of the position after a root move, which also buys or
 // costs the turn 4 ms a point.
 int learnedValue(const Board& b) {
     const int learned = learnProbe(b);
-    if (!timeIsFixed()) searchControl.timeLimit -= 4.0 * learned;
+    if (!engineTime.fixed()) searchControl.timeLimit -= 4.0 * learned;
     return learned;
 }
 
 }  // namespace
 
-// Keeps the legal moves that are among the chosen ones, in their order.
-int keepChosenMoves(const RootState& root, Move* moves, int n) {
-    if (root.chosenMoveCount == 0) return n;
+int keepChosenMoves(const SearchLimits& limits, Move* moves, int n) {
+    if (limits.rootMoveCount == 0) return n;
     int kept = 0;
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < root.chosenMoveCount; ++k)
-            if (moves[i] == root.chosenMoves[k]) {
+        for (int k = 0; k < limits.rootMoveCount; ++k)
+            if (moves[i] == limits.rootMoves[k]) {
                 moves[kept++] = moves[i];
                 break;
             }
@@ -98,7 +98,7 @@ int searchRootMove(SearchThread& t, Move m, int depth, int best) {
     return t.stopRequested() ? 0 : score;
 }
 
-void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
+void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, Move& move, int& score) {
     Board& b = t.board;
     RootState& root = t.root;
     int* const rootScores = root.scores;
@@ -114,13 +114,13 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     b.setInCheckAt(0);
 
     Move* moves = t.moves[0];
-    const int n = keepChosenMoves(root, moves, legalMoves(b, moves, t.history));
+    const int n = keepChosenMoves(limits, moves, legalMoves(b, moves, t.history));
     moves[n] = endMark;
     root.moveCount = n;
     rootScores[1] = -infiniteScore;
     // A UCI interface wants a score and a line even then: its search is
     // kept short by the depth "go" sets.
-    if (n == 1 && gameControl.crazyhouseMode && !gameControl.analyzeMode && !gameControl.uciMode) {
+    if (n == 1 && gameControl.crazyhouseMode && !limits.infinite && !gameControl.uciMode) {
         move = moves[0];
         return;
     }
@@ -160,8 +160,8 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
     }
     // A repetition of the root inside the search scores as the rating gap says.
-    if (!gameControl.analyzeMode) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -infiniteScore, infiniteScore);
-    allocateTime(b);
+    if (!limits.infinite) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -infiniteScore, infiniteScore);
+    engineTime.start(limits, b, TimeManager::Plan::classic);
 
     bool depthLimited = false;
     for (root.iteration = firstIteration;; ++root.iteration) {
@@ -172,9 +172,9 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         if (iteration > maxIteration && partnership.engineSitting && !searchControl.pondering)
             waitForInputFor(sittingPauseMs);
         root.moveIndex = 0;
-        if (gameControl.crazyhouseMode && score <= noStandPatScore && iteration > 5 && !timeIsFixed())
+        if (gameControl.crazyhouseMode && score <= noStandPatScore && iteration > 5 && !engineTime.fixed())
             searchControl.timeLimit *= 2;
-        const bool atDepthLimit = depthLimitReached(iteration);
+        const bool atDepthLimit = depthLimitReached(limits.depth, iteration);
         if ((timeIsUp(gameBoard) && iteration >= 2) || atDepthLimit) {
             if (!partnership.engineSitting) {
                 depthLimited = atDepthLimit;
@@ -200,8 +200,8 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
             bestSoFarLine.save(t.pv, root.lineIteration);
         }
         printThinking(t, score);
-        if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !timeIsFixed() &&
-            gameBoard.clockMs[gameBoard.engineColor & 1] > 4 * searchControl.timeLimit)
+        if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !engineTime.fixed() &&
+            limits.clockMs[b.engineColor & 1] > 4 * searchControl.timeLimit)
             searchControl.timeLimit *= 2;
 
         for (root.moveIndex = 1; root.moveIndex < n; ++root.moveIndex) {
@@ -218,13 +218,13 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
         }
         sortMovesByScore(moves, rootScores, n);
 
-        if ((score > mateBound || score < -mateBound || rootScores[1] < onlyMoveScore) && !gameControl.analyzeMode &&
+        if ((score > mateBound || score < -mateBound || rootScores[1] < onlyMoveScore) && !limits.infinite &&
             (!partnership.engineSitting || searchControl.pondering))
             t.requestStop();
         if (t.stopRequested()) break;
     }
 
-    if (score <= noStandPatScore && isMove(bestSoFarMove) && !gameControl.analyzeMode && move != bestSoFarMove) {
+    if (score <= noStandPatScore && isMove(bestSoFarMove) && !limits.infinite && move != bestSoFarMove) {
         move = bestSoFarMove;
         root.lineIteration = bestSoFarLine.restore(t.pv);
     }
@@ -232,10 +232,9 @@ void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score) {
     // stop request during the first move): the first legal move stands in.
     if (!isMove(move)) move = moves[0];
 
-    if (!searchControl.keepWaiting && !gameControl.analyzeMode && !gameControl.forceMode)
-        printFinalReport(t, move, score);
+    if (!searchControl.keepWaiting && !limits.infinite && !gameControl.forceMode) printFinalReport(t, move, score);
     // Analysis that has gone as deep as it may waits for the next command
     // rather than repeat the same search.
-    if ((gameControl.analyzeMode || gameControl.forceMode) && (root.iteration >= maxIterations || depthLimited))
+    if ((limits.infinite || gameControl.forceMode) && (root.iteration >= maxIterations || depthLimited))
         waitForInput();
 }

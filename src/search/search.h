@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "common/scores.h"
 #include "movegen/movegen.h"
+#include "search/limits.h"
 #include "search/thread.h"
 
 // Scores are those of common/scores.h; the classic search's mated side
@@ -54,19 +55,14 @@ constexpr int iterationDepth(int iteration) {
 // Black's clock at the game's start, the base of the time allocation.
 extern int gameStartClock;
 
-void rootSearch(SearchThread& t, int maxIteration, Move& move, int& score);
+void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, Move& move, int& score);
 // The root of the search in force ("search modern|classic") on t's board.
-void searchRoot(SearchThread& t, Move& move, int& score);
-// Keeps the legal moves that are among the root's chosen ones (all when none
-// are chosen), in their order; returns how many are left.
-int keepChosenMoves(const RootState& root, Move* moves, int n);
+void searchRoot(SearchThread& t, const SearchLimits& limits, Move& move, int& score);
+// Keeps the legal moves that are among the limits' root moves (all when
+// none are named), in their order; returns how many are left.
+int keepChosenMoves(const SearchLimits& limits, Move* moves, int n);
 int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous);
 int searchRootMove(SearchThread& t, Move m, int depth, int best);
-
-// The turn's time (time.cpp): the limit for a search from b, and whether
-// "st" fixed it, so that nothing the search finds may stretch it.
-void allocateTime(const Board& b);
-bool timeIsFixed();
 
 // The output (report.cpp). A thinking line of the root line and score, or
 // once the search has stopped in crazyhouse the whisper or the mate kibitz.
@@ -116,8 +112,11 @@ FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
 
 // The opponent's time: every reply searched, to fill the tables.
 void ponder(SearchThread& t);
-// The engine's move for the game board, with the bughouse sitting logic.
-void think(SearchThread& t, Move& move);
+// The engine's move for the game board, with the bughouse sitting logic;
+// each search of the turn (the first, and those after a wait or new hands)
+// takes the limits turnLimits gives from the game as it then stands.
+using TurnLimits = SearchLimits (*)();
+void think(SearchThread& t, TurnLimits turnLimits, Move& move);
 // Bughouse: the search that just stopped was stopped for new hands and
 // starts again on them; its move is not played.
 bool searchStartsAgainOnNewHands();

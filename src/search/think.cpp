@@ -78,7 +78,7 @@ bool searchStartsAgainOnNewHands() {
            !gameControl.forceMode;
 }
 
-void think(SearchThread& t, Move& move) {
+void think(SearchThread& t, TurnLimits turnLimits, Move& move) {
     totalSearches += t.counters.searches;
     totalQuiesces += t.counters.quiesces;
     searchControl.pondering = 0;
@@ -103,9 +103,10 @@ void think(SearchThread& t, Move& move) {
         searchControl.moveNow = searchControl.keepWaiting = searchControl.stopSearch = partnership.partnerSaidGo = 0;
         partnership.sittingWake = 0;
         searchControl.handsChanged = 0;
+        const SearchLimits limits = turnLimits();
         searchControl.restartOnNewHands = !gameControl.crazyhouseMode && searchKind == SearchKind::modern &&
-                                          restartsOnNewHands < mostRestartsOnNewHands && !gameControl.analyzeMode;
-        searchRoot(t, move, score);
+                                          restartsOnNewHands < mostRestartsOnNewHands && !limits.infinite;
+        searchRoot(t, limits, move, score);
         searchControl.restartOnNewHands = 0;
         if (searchStartsAgainOnNewHands()) {
             // The time spent so far is gone from the clock the new search plans with.

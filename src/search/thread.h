@@ -68,10 +68,6 @@ struct RootState {
     // Today's interfaces take the last thinking line for a search's result,
     // so its final line is owed until a thinking line for it is out.
     bool lineOwed;
-    // The root moves the search is confined to; while the count is 0 it
-    // takes every legal move. Set before the search, left by it.
-    Move chosenMoves[moveListSize];
-    int chosenMoveCount = 0;
 };
 
 // What every search shares. The engine's own is engineShared: its stop

@@ -150,8 +150,8 @@ int runBench(int argc, char** argv) {
     setSearchThreadCount(threads);
 
     const LineHandler savedHandler = lineHandler;
-    const double savedTimeLimit = searchControl.timeLimit;
     lineHandler = ignoreLine;
+    // Fixed depths have no clock; the next search of the engine plans its own.
     searchControl.timeLimit = unlimitedMs;
 
     int status = 0;
@@ -183,7 +183,6 @@ int runBench(int argc, char** argv) {
     }
 
     lineHandler = savedHandler;
-    searchControl.timeLimit = savedTimeLimit;
     // The first poll inside the search may have started the input thread.
     stopInputThread();
     if (status) return status;

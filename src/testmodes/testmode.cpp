@@ -11,6 +11,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "commands/commands.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "testmodes/gamerecord.h"
@@ -38,7 +39,7 @@ void suggestMove() {
     mainTable.clear();
     output("\n\n");
     Move m = noMove;
-    think(mainSearch, m);
+    think(mainSearch, engineTurnLimits, m);
     char text[8];
     moveToText(m, text);
     outputf("Korvalein suggests:%s\n\n", text);

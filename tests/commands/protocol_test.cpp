@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <string>
 
 #include "board/board.h"
 #include "commands/interpreter.h"
 #include "common/flags.h"
+#include "search/limits.h"
 #include "tables/tt.h"
 
 namespace {
@@ -218,6 +220,45 @@ TEST_F(Protocol, IgnoredCommandsChangeNothing) {
     EXPECT_EQ(gameControl.ponderOn, 0);
     interpret({"hard"});
     EXPECT_EQ(gameControl.ponderOn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Protocol, TheEngineTurnTakesItsLimitsFromTheGame) {
+    struct Case {
+        std::initializer_list<const char*> lines;
+        int depth;
+        double moveMs;
+        int movesToGo;
+        double incMs;
+        bool infinite;
+    };
+    const Case cases[] = {
+        {{"level 40 5 2"}, 0, 0, 40, 2000, false},
+        {{"level 40 5 2", "e2e4", "e7e5"}, 0, 0, 39, 2000, false},  // a move of each side played
+        {{"level 2 5 0", "e2e4", "e7e5", "g1f3", "b8c6"}, 0, 0, 2, 0, false},  // a new session
+        {{"level 0 5 0.5", "st 5"}, 0, 4900, 0, 500, false},                     // the move's reserve kept
+        {{"level 0 5 0", "sd 6"}, 6, 0, 0, 0, false},
+        {{"level 0 5 0", "st 3", "analyze"}, 0, 2900, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        interpret({"variant crazyhouse", "force"});
+        interpret(c.lines);
+        interpret({"time 500", "otim 300"});
+        const SearchLimits limits = engineTurnLimits();
+        SCOPED_TRACE(*c.lines.begin());
+        EXPECT_EQ(limits.depth, c.depth);
+        EXPECT_DOUBLE_EQ(limits.moveMs, c.moveMs);
+        EXPECT_EQ(limits.movesToGo, c.movesToGo);
+        EXPECT_DOUBLE_EQ(limits.incMs[white], c.incMs);
+        EXPECT_EQ(limits.infinite, c.infinite);
+        EXPECT_EQ(limits.clockMs[gameBoard.engineColor & 1], 5000);
+        EXPECT_EQ(limits.clockMs[otherColor(gameBoard.engineColor & 1)], 3000);
+        EXPECT_EQ(limits.rootMoveCount, 0);
+        interpret({"force", "sd 0", "level 0 5 0"});
+    }
 }
 
 }  // namespace

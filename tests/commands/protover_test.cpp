@@ -22,7 +22,7 @@ protected:
         resetParameters();
         gameControl.protocolVersion = 1;
         gameControl.postThinking = 1;
-        searchControl.fixedMoveMs = 0;
+        gameControl.fixedMoveMs = 0;
         gameControl.analyzeMode = 0;
     }
 };
@@ -132,7 +132,7 @@ TEST_F(TodaysProtocol, FixedTimePerMoveKeepsAReserve) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(interpret({c.line}), c.reply);
-        EXPECT_DOUBLE_EQ(searchControl.fixedMoveMs, c.ms);
+        EXPECT_DOUBLE_EQ(gameControl.fixedMoveMs, c.ms);
     }
 }
 

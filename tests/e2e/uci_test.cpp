@@ -2,6 +2,7 @@
 // the real binary, with only UCI's lines on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -428,6 +429,35 @@ TEST(Uci, PonderingAnswersOnlyAfterPonderhitOrStop) {
         for (const std::string& line : uci.until("readyok")) EXPECT_FALSE(startsWith(line, "bestmove")) << line;
         const std::string move = uci.bestMove(end);
         EXPECT_TRUE(uci.infoStringsOf("position startpos moves e2e4 e7e5 " + move).empty()) << move;
+    }
+}
+
+TEST(Uci, APonderhitAfterThePlannedTimeAnswersAtOnce) {
+    // The time spent pondering on the move that came is the engine's own:
+    // once the ponder search has spent what the "go" allows, "ponderhit"
+    // brings the answer without a further search of that length.
+    struct Case {
+        const char* go;
+        long long ponderMs;  // past the plan: a move time, or the clock's target of about 1.4 s
+    };
+    const Case cases[] = {{"go ponder movetime 4000", 4500}, {"go ponder wtime 40000 btime 40000", 2500}};
+    UciSession uci;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        uci.send("position startpos moves e2e4 e7e5");
+        uci.send(c.go);
+        // The engine's own report says how long it has pondered.
+        std::string line;
+        long long pondered = 0;
+        while (pondered < c.ponderMs && uci.engine.readLine(line, replyTimeoutMs)) {
+            ASSERT_FALSE(startsWith(line, "bestmove")) << line;
+            if (startsWith(line, "info ")) pondered = std::max(pondered, numberAfter(line, "time"));
+        }
+        ASSERT_GE(pondered, c.ponderMs) << uci.engine.transcript;
+        uci.send("ponderhit");
+        // Without the credit the engine would think another 4 s (the move
+        // time) or about 1.4 s and more (the clock); the bound is generous.
+        ASSERT_TRUE(uci.engine.waitForPrefix("bestmove ", line, 2000)) << uci.engine.transcript;
     }
 }
 

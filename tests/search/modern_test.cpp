@@ -217,7 +217,6 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
         for (stopAtNodes = 500; stopAtNodes < 30000; stopAtNodes += 350) {
             setUp(moves);
             mainTable.clear();
-            searchDepthLimit = modernMaxDepth;
             searchPollInterval = 0;
             searchPollDuty = stopAtBudget;
             ::testing::internal::CaptureStdout();
@@ -225,11 +224,14 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             int score = 0;
             mainSearch.reset(gameBoard);
             searchControl.stopSearch = 0;
-            modernRootSearch(mainSearch, move, score);
+            SearchLimits limits;
+            limits.depth = modernMaxDepth;
+            limits.clockMs[white] = gameBoard.clockMs[white];
+            limits.clockMs[black] = gameBoard.clockMs[black];
+            modernRootSearch(mainSearch, limits, move, score);
             ::testing::internal::GetCapturedStdout();
             searchPollDuty = nullptr;
             searchPollInterval = defaultSearchPollInterval;
-            searchDepthLimit = 0;
             searchControl.stopSearch = 0;
             EXPECT_TRUE(isLegalMove(gameBoard, move)) << stopAtNodes;
             EXPECT_GT(score, -mateBound) << stopAtNodes;

@@ -8,6 +8,7 @@
 #include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
+#include "search/timeman.h"
 #include "support/positions.h"
 
 TEST_F(SearchTest, TimeForTheTurn) {
@@ -31,18 +32,14 @@ TEST_F(SearchTest, TimeForTheTurn) {
     };
     for (const Case& c : cases) {
         startGame(gameBoard, c.bughouse);
-        gameBoard.setEngineColor(black);
-        gameBoard.setClock(black, c.my);
-        gameBoard.setClock(white, c.opp);
+        SearchLimits limits;
+        limits.clockMs[black] = c.my;
+        limits.clockMs[white] = c.opp;
         gameStartClock = c.startClock;
-        searchDepthLimit = c.depthLimit;
-        gameControl.analyzeMode = c.analyze;
-        gameBoard.copyTo(mainSearch.board);
-        allocateTime(mainSearch.board);
-        EXPECT_EQ(searchControl.timeLimit, c.limit) << c.bughouse << " " << c.my << " " << c.opp;
+        limits.depth = c.depthLimit;
+        limits.infinite = c.analyze;
+        EXPECT_EQ(classicTurnMs(limits, black), c.limit) << c.bughouse << " " << c.my << " " << c.opp;
     }
-    searchDepthLimit = 0;
-    gameControl.analyzeMode = 0;
 }
 
 TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
