@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "commands/reports.h"
 #include "commands/words.h"
 #include "common/flags.h"
 #include "eval/nnue.h"
@@ -190,7 +191,7 @@ void postCommand(const CommandWords&, const char*) { gameControl.postThinking = 
 void nopostCommand(const CommandWords&, const char*) { gameControl.postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
-    if (gameControl.analyzeMode) printStatusReply(mainSearch);
+    if (gameControl.analyzeMode) xboardObserver.statusReply(mainSearch);
 }
 
 void unknownCommand(const CommandWords& words, const char*) {

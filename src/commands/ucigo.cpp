@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "commands/reports.h"
 #include "commands/ucisession.h"
 #include "common/flags.h"
 #include "io/io.h"
@@ -133,6 +134,24 @@ void reportProgress(const SearchThread& t, int score) {
                     selective, scoreText, (unsigned long long)nodes, (unsigned long long)nps, elapsed, hashPermill(),
                     used ? " pv" : "", line);
 }
+
+// A UCI search's observer: info lines for the root's progress; the lines
+// the engine logs of a search are those of every front end.
+class UciObserver final : public SearchObserver {
+public:
+    void searchStarts(const SearchThread&) override {}
+    void rootLine(const SearchThread& t, int score) override { reportProgress(t, score); }
+    void tableResult(int iteration, int score, Move move) override { reportTableResult(iteration, score, move); }
+    void noLegalMove() override { reportNoLegalMove(); }
+    void finalMove(const SearchThread& t, Move move, int score) override {
+        reportProgress(t, score);
+        reportFoundMove(t, move, score);
+    }
+    void analysisWaits() override { reportAnalysisWait(); }
+    // A UCI search ponders by "go ponder", in its root search.
+    void ponderLine(const PonderReport&) override {}
+    void ponderEnds() override {}
+};
 
 // The reply the line predicts after the best move, when it is legal there.
 Move ponderMove(SearchThread& t, Move best) {
@@ -324,17 +343,16 @@ void runGo(const GoRequest& go) {
     if (count == 0) {
         protocolOutputf("info depth 0 score %s\n", t.board.inCheck(us) ? "mate 0" : "cp 0");
     } else {
-        progressReport = reportProgress;
+        UciObserver observer;
         lastInfoMs = nowMs();
         lastLineNodes = 0;
         lastLineDepth = 0;
         searchPollDuty = searchDuties;
-        searchRoot(t, limits, best, score);
+        searchRoot(t, limits, observer, best, score);
         // The last info line begins with the move played, also after an
         // analysis, which has no final report of its own (a repeat of the
         // last line is left out).
         if (t.pv.length[0] > 0 && t.pv.line[1][0] == best) reportProgress(t, score);
-        progressReport = nullptr;
         searchPollDuty = nullptr;
     }
     // The input layer's poll interval and duty are the hooks through which a

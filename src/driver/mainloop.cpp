@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "commands/commands.h"
+#include "commands/reports.h"
 #include "commands/uci.h"
 #include "common/flags.h"
 #include "driver/driver.h"
@@ -51,7 +52,7 @@ void mainLoopDuties() {
         }
         Move m = noMove;
         const int ply = gameBoard.ply;
-        think(mainSearch, engineTurnLimits, m);
+        think(mainSearch, engineTurnLimits, xboardObserver, m);
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&
@@ -67,7 +68,7 @@ void mainLoopDuties() {
         }
         searchControl.timeLimit = unlimitedMs;
     } else if (gameBoard.ply != 1 && gameControl.ponderOn && !gameControl.analyzeMode) {
-        ponder(mainSearch);
+        ponder(mainSearch, xboardObserver);
     }
 }
 

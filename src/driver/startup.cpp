@@ -9,6 +9,7 @@
 #include "board/bittables.h"
 #include "board/board.h"
 #include "commands/commands.h"
+#include "commands/reports.h"
 #include "driver/driver.h"
 #include "common/flags.h"
 #include "eval/nnue.h"
@@ -70,7 +71,7 @@ void startUp(StartFor use) {
     if (!engine) setStandardOutput(StandardOutput::LogOnly);
     printBanner();
     signal(SIGINT, SIG_IGN);
-    analysisStatus = [] { printSearchStatus(mainSearch); };
+    analysisStatus = [] { xboardObserver.statusLine(mainSearch); };
     lineHandler = parseCommand;
     resetParameters();
     initBitTables();

@@ -126,10 +126,10 @@ extern ModernSearch mainModern;
 // Root interface (modernroot.cpp), as rootSearch is for the classic search:
 // the engine's move from t's board, the score on the classic scale (a mate
 // in N moves is 30000 - 10 N).
-void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, int& score);
+void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score);
 // The opponent's time: the game position is searched deeper and deeper to
 // fill the table, until input stops it.
-void modernPonder(SearchThread& t);
+void modernPonder(SearchThread& t, SearchObserver& out);
 // A fixed-depth search of t's board without clock, output or input (bench);
 // the nodes are those of both searches, the helpers' included.
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);

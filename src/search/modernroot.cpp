@@ -7,7 +7,6 @@
 
 #include "common/flags.h"
 #include "io/io.h"
-#include "notation/notation.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -56,7 +55,7 @@ struct RootMoves {
     int count = 0;
 };
 
-// Copies the search's line and counts to where the thinking output reads them.
+// Copies the search's line and counts to where the observer reads them.
 void publishLine(SearchThread& t, const ModernSearch& s, int depth) {
     const SearchStack* root = s.at(0);
     const int length = std::min(root->pvLength, maxSearchPly - 1);
@@ -153,10 +152,11 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
 
 }  // namespace
 
-void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, int& score) {
+void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
     ModernSearch& s = mainModern;
     RootState& state = t.root;
-    state.startMs = state.lastLineMs = nowMs();
+    state.startMs = nowMs();
+    out.searchStarts(t);
     state.lineIteration = 0;
     t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
@@ -179,7 +179,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, i
     }
     if (n == 0) {
         t.moves[0][0] = noMove;
-        printNoMoveLine();
+        out.noLegalMove();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
         if (gameControl.crazyhouseMode) waitForInput();
         return;
@@ -233,7 +233,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, i
         score = result;
         searched = depth;
         publishLine(t, s, depth);
-        printThinking(t, rootScale(score));
+        out.rootLine(t, rootScale(score));
 
         instability = move == previousBest ? std::max(instability * 0.85, 0.6) : std::min(instability * 1.6, 2.5);
         const double falling = depth > 4 && score < previous - 30 ? 1.4 : 1.0;
@@ -263,17 +263,17 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, Move& move, i
     // As after the classic loop, the iteration names the next one.
     state.iteration = searched + 1;
     // A search stopped for new hands is started again: it found nothing.
-    if (!searchControl.keepWaiting && !searchStartsAgainOnNewHands() && !limits.infinite && !gameControl.forceMode)
-        printFinalReport(t, move, score);
+    if (!searchControl.keepWaiting && !searchStartsAgainOnNewHands() && !limits.infinite && !gameControl.forceMode) {
+        out.finalMove(t, move, score);
+        totalThinkMs += nowMs() - state.startMs;
+    }
     if ((limits.infinite || gameControl.forceMode) && !t.stopRequested()) {
-        // The old protocol's fast lines end in a carriage return: the last
-        // one is finished before the wait, so that the interface shows it.
-        if (gameControl.protocolVersion < 2 && gameControl.postThinking) output("\n");
+        out.analysisWaits();
         waitForInput();
     }
 }
 
-void modernPonder(SearchThread& t) {
+void modernPonder(SearchThread& t, SearchObserver& out) {
     ModernSearch& s = mainModern;
     searchControl.pondering = 1;
     const long long startMs = nowMs();
@@ -290,11 +290,11 @@ void modernPonder(SearchThread& t) {
         s.rootDepth = depth;
         const int best = searchIteration(s, root, -infiniteScore, infiniteScore, depth, unused);
         if (t.stopRequested()) break;
-        if (depth > 5) printPonderLine(root.moves[0], rootScale(best), depth, depth, startMs, uint32_t(s.nodes));
+        if (depth > 5) out.ponderLine({root.moves[0], rootScale(best), depth, depth, startMs, uint32_t(s.nodes)});
     }
     stopHelpers();
     searchControl.pondering = 0;
-    comment("\n");
+    out.ponderEnds();
     // Every depth done: nothing more to learn until the opponent moves.
     if (depth > modernMaxDepth) {
         while (gameBoard.sideToMove != gameBoard.engineColor && gameControl.gameInProgress && !gameControl.forceMode &&
@@ -375,7 +375,7 @@ void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
     }
 }
 
-void searchRoot(SearchThread& t, const SearchLimits& limits, Move& move, int& score) {
-    if (searchKind == SearchKind::modern) modernRootSearch(t, limits, move, score);
-    else rootSearch(t, limits, maxIterations, move, score);
+void searchRoot(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
+    if (searchKind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
+    else rootSearch(t, limits, out, maxIterations, move, score);
 }

@@ -4,7 +4,6 @@
 // every such gap.
 #include "common/flags.h"
 #include "io/io.h"
-#include "notation/notation.h"
 #include "search/modern.h"
 #include "search/search.h"
 
@@ -14,9 +13,9 @@ constexpr int gapMargin = 80;
 
 }  // namespace
 
-void ponder(SearchThread& t) {
+void ponder(SearchThread& t, SearchObserver& out) {
     if (searchKind == SearchKind::modern) {
-        modernPonder(t);
+        modernPonder(t, out);
         return;
     }
     searchControl.pondering = 1;
@@ -36,8 +35,8 @@ void ponder(SearchThread& t) {
     int reduction = 0;
     while (!t.stopRequested() && iteration < maxIterations) {
         if (iteration > 5 && n > 0)
-            printPonderLine(moves[0], ponderScores[0], iteration, iteration + reduction / onePly, startMs,
-                            t.counters.searches - startNodes);
+            out.ponderLine({moves[0], ponderScores[0], iteration, iteration + reduction / onePly, startMs,
+                            t.counters.searches - startNodes});
         reduction = 0;
         for (int i = 0; i < n; ++i) {
             if (i > 0 && iteration > 3 && ponderScores[i - 1] - ponderScores[i] > gapMargin) reduction -= onePly;
@@ -53,7 +52,7 @@ void ponder(SearchThread& t) {
         ++iteration;
     }
     searchControl.pondering = 0;
-    comment("\n");
+    out.ponderEnds();
     // Every iteration done: nothing more to learn until the opponent moves.
     if (iteration >= maxIterations) {
         while (gameBoard.sideToMove != gameBoard.engineColor && gameControl.gameInProgress && !gameControl.forceMode &&

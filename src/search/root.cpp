@@ -6,7 +6,6 @@
 
 #include "common/flags.h"
 #include "io/io.h"
-#include "notation/notation.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -98,11 +97,13 @@ int searchRootMove(SearchThread& t, Move m, int depth, int best) {
     return t.stopRequested() ? 0 : score;
 }
 
-void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, Move& move, int& score) {
+void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, int maxIteration, Move& move,
+                int& score) {
     Board& b = t.board;
     RootState& root = t.root;
     int* const rootScores = root.scores;
-    root.startMs = root.lastLineMs = nowMs();
+    root.startMs = nowMs();
+    out.searchStarts(t);
     root.lineIteration = 0;
     t.pv.length[0] = 0;  // no line of an earlier search is shown for this one
     move = noMove;
@@ -127,7 +128,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, M
     if (n == 0) {
         moves[0] = noMove;
         root.moveIndex = 0;
-        printNoMoveLine();
+        out.noLegalMove();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
         if (gameControl.crazyhouseMode) waitForInput();
         return;
@@ -150,11 +151,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, M
             }
             firstIteration = entry.depth / onePly + 1;
             firstAlreadySearched = true;
-            char text[8];
-            moveToText(entry.move, text);
-            if (gameControl.postThinking)
-                outputf("%3d  %6d      0%8d  %s <already searched>\n", firstIteration,
-                        gameControl.protocolVersion >= 2 ? interfaceScore(score) : score, 0, text);
+            out.tableResult(firstIteration, score, entry.move);
         } else {
             score = entry.score;
         }
@@ -199,7 +196,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, M
             bestSoFarMove = moves[0];
             bestSoFarLine.save(t.pv, root.lineIteration);
         }
-        printThinking(t, score);
+        out.rootLine(t, score);
         if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !engineTime.fixed() &&
             limits.clockMs[b.engineColor & 1] > 4 * searchControl.timeLimit)
             searchControl.timeLimit *= 2;
@@ -213,7 +210,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, M
                 move = m;
                 score = s;
                 takeRootLine(t, m);
-                printThinking(t, s);
+                out.rootLine(t, s);
             }
         }
         sortMovesByScore(moves, rootScores, n);
@@ -232,7 +229,10 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, M
     // stop request during the first move): the first legal move stands in.
     if (!isMove(move)) move = moves[0];
 
-    if (!searchControl.keepWaiting && !limits.infinite && !gameControl.forceMode) printFinalReport(t, move, score);
+    if (!searchControl.keepWaiting && !limits.infinite && !gameControl.forceMode) {
+        out.finalMove(t, move, score);
+        totalThinkMs += nowMs() - root.startMs;
+    }
     // Analysis that has gone as deep as it may waits for the next command
     // rather than repeat the same search.
     if ((limits.infinite || gameControl.forceMode) && (root.iteration >= maxIterations || depthLimited))

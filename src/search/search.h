@@ -2,7 +2,7 @@
 // with extensions, null move, the frontier scheme and the transposition
 // table, its moves from the staged picker (search/picker.h); the quiescence
 // search at its leaves; the move tests that decide where depth is spent; the
-// root with its time and output; pondering and the move decision.
+// root with its time, reporting to an observer; pondering and the move decision.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "common/scores.h"
 #include "movegen/movegen.h"
 #include "search/limits.h"
+#include "search/observer.h"
 #include "search/thread.h"
 
 // Scores are those of common/scores.h; the classic search's mated side
@@ -42,7 +43,7 @@ int mateHandBonus(const Board& b);
 int matedOrAwaitingScore(const Board& b, int mated);
 
 // The root: iterative deepening over the legal moves of the search board,
-// time allocation and the thinking output.
+// time allocation; what it finds goes to the observer it is handed.
 constexpr int maxIterations = 32;
 // The depth passed down at each iteration, in quarter plies; iterations past
 // the table (only while sitting) keep its last depth.
@@ -55,51 +56,15 @@ constexpr int iterationDepth(int iteration) {
 // Black's clock at the game's start, the base of the time allocation.
 extern int gameStartClock;
 
-void rootSearch(SearchThread& t, const SearchLimits& limits, int maxIteration, Move& move, int& score);
+void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, int maxIteration, Move& move,
+                int& score);
 // The root of the search in force ("search modern|classic") on t's board.
-void searchRoot(SearchThread& t, const SearchLimits& limits, Move& move, int& score);
+void searchRoot(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score);
 // Keeps the legal moves that are among the limits' root moves (all when
 // none are named), in their order; returns how many are left.
 int keepChosenMoves(const SearchLimits& limits, Move* moves, int n);
 int searchFirstRootMove(SearchThread& t, Move m, int depth, int previous);
 int searchRootMove(SearchThread& t, Move m, int depth, int best);
-
-// The output (report.cpp). A thinking line of the root line and score, or
-// once the search has stopped in crazyhouse the whisper or the mate kibitz.
-void printThinking(SearchThread& t, int score);
-// The line of a root with no legal move, mated as the board stands (in
-// bughouse until a piece arrives): under today's protocol with the mate
-// score it documents, under the old one as it always was.
-void printNoMoveLine();
-// A pondering iteration: the opponent's best reply so far and its score for
-// the opponent, searched to `depth` (to `deepest` with the reductions).
-// Under the old protocol a "pondering" line; under today's a thinking line
-// from the engine's side, which interfaces show in their pondering pane.
-void printPonderLine(Move reply, int score, int depth, int deepest, long long startMs, uint32_t nodes);
-// Where the root's progress goes instead of the thinking lines while set (a
-// UCI session's info lines): at each new best line, each iteration and the
-// end, with the score of t's root line.
-using ProgressReport = void (*)(const SearchThread& t, int score);
-extern ProgressReport progressReport;
-// The search's last thinking line and the "Found move" report.
-void printFinalReport(SearchThread& t, Move move, int score);
-// The numbers of a thinking line; the time is the protocol's (see
-// formatThinkingLine).
-struct ThinkingNumbers {
-    int depth;
-    int score;
-    long long centiseconds;
-    uint32_t nodes;
-};
-// Under today's protocol mates read as 100000 + N moves and -100000 - N.
-int interfaceScore(int score);
-// One thinking line without its ending: "depth score time nodes moves", the
-// score as the interface's protocol reads it; `shownMoves` of the moves.
-void formatThinkingLine(char* out, size_t size, const ThinkingNumbers& n, const char* moves, int shownMoves);
-void printSearchStatus(SearchThread& t);
-// The analysis status for the interface's ".": "stat01: time nodes ply
-// mvleft mvtot mvname" of the search in progress or the last one.
-void printStatusReply(const SearchThread& t);
 
 // A search of t's board to the given iteration, with no clock, no output
 // and no input; the nodes are those of both searches.
@@ -111,12 +76,12 @@ struct FixedDepthResult {
 FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
 
 // The opponent's time: every reply searched, to fill the tables.
-void ponder(SearchThread& t);
+void ponder(SearchThread& t, SearchObserver& out);
 // The engine's move for the game board, with the bughouse sitting logic;
 // each search of the turn (the first, and those after a wait or new hands)
 // takes the limits turnLimits gives from the game as it then stands.
 using TurnLimits = SearchLimits (*)();
-void think(SearchThread& t, TurnLimits turnLimits, Move& move);
+void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& move);
 // Bughouse: the search that just stopped was stopped for new hands and
 // starts again on them; its move is not played.
 bool searchStartsAgainOnNewHands();

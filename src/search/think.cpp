@@ -78,7 +78,7 @@ bool searchStartsAgainOnNewHands() {
            !gameControl.forceMode;
 }
 
-void think(SearchThread& t, TurnLimits turnLimits, Move& move) {
+void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& move) {
     totalSearches += t.counters.searches;
     totalQuiesces += t.counters.quiesces;
     searchControl.pondering = 0;
@@ -106,7 +106,7 @@ void think(SearchThread& t, TurnLimits turnLimits, Move& move) {
         const SearchLimits limits = turnLimits();
         searchControl.restartOnNewHands = !gameControl.crazyhouseMode && searchKind == SearchKind::modern &&
                                           restartsOnNewHands < mostRestartsOnNewHands && !limits.infinite;
-        searchRoot(t, limits, move, score);
+        searchRoot(t, limits, out, move, score);
         searchControl.restartOnNewHands = 0;
         if (searchStartsAgainOnNewHands()) {
             // The time spent so far is gone from the clock the new search plans with.

@@ -53,21 +53,16 @@ struct SearchCounters {
 };
 
 // Where the root search stands: its move list, the scores of the last
-// iteration, the move in hand and the times of the output lines.
+// iteration, the move in hand and when the search began.
 struct RootState {
     int scores[moveListSize];
     int moveCount;
     int moveIndex;
     int iteration;            // the iteration in progress, also read below the root
     long long startMs;        // when the search began
-    long long lastLineMs;     // when the last thinking line went out
-    long long lastStatusMs;   // when the last status line went out
     // The iteration that found the root line: after the loop, iteration
     // names the next one, which today's interfaces would take for the depth.
     int lineIteration;
-    // Today's interfaces take the last thinking line for a search's result,
-    // so its final line is owed until a thinking line for it is out.
-    bool lineOwed;
 };
 
 // What every search shares. The engine's own is engineShared: its stop

@@ -12,6 +12,7 @@
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "commands/commands.h"
+#include "commands/reports.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "testmodes/gamerecord.h"
@@ -39,7 +40,7 @@ void suggestMove() {
     mainTable.clear();
     output("\n\n");
     Move m = noMove;
-    think(mainSearch, engineTurnLimits, m);
+    think(mainSearch, engineTurnLimits, xboardObserver, m);
     char text[8];
     moveToText(m, text);
     outputf("Korvalein suggests:%s\n\n", text);

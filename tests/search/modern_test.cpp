@@ -15,6 +15,7 @@
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/search_fixture.h"
 #include "support/board_check.h"
 #include "support/positions.h"
 #include "tables/tt.h"
@@ -228,7 +229,8 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             limits.depth = modernMaxDepth;
             limits.clockMs[white] = gameBoard.clockMs[white];
             limits.clockMs[black] = gameBoard.clockMs[black];
-            modernRootSearch(mainSearch, limits, move, score);
+            SilentObserver quiet;
+            modernRootSearch(mainSearch, limits, quiet, move, score);
             ::testing::internal::GetCapturedStdout();
             searchPollDuty = nullptr;
             searchPollInterval = defaultSearchPollInterval;

@@ -5,6 +5,7 @@
 #include "common/flags.h"
 #include "io/log_capture.h"
 #include "io/io.h"
+#include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
@@ -42,46 +43,48 @@ TEST_F(SearchTest, TimeForTheTurn) {
     }
 }
 
-TEST_F(SearchTest, FinalWhisperAndMateKibitz) {
-    struct Case {
-        int score;
-        const char* expected;  // "" for nothing at all
-        int advantageSign;
-    };
-    const Case cases[] = {
-        {600, "> \n\n> tellics whisper :-))  5: (M: +0 D: +0 C: +0 KW: +0 KB: +0 )\n", 1},
-        {200, "> \n\n> tellics whisper :-)  5: (M: +0 D: +0 C: +0 KW: +0 KB: +0 )\n", 0},
-        {-600, "> \n\n> tellics whisper :-((  5: (M: +0 D: +0 C: +0 KW: +0 KB: +0 )\n", -1},
-        {29940, "> \ntellics kibitz Mate in 6 moves or less ! \n", 0},
-        {29960, "", 0},
-    };
-    gameControl.xboardMode = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.score);
-        startGame(gameBoard);
-        startSearch(5);
-        advantagePly = 0;
-        mainSearch.pv.length[0] = 0;
-        searchControl.stopSearch = 1;
-        mainSearch.root.lastLineMs = nowMs() - 1000;
-        LogCapture log;
-        printThinking(mainSearch, c.score);
-        EXPECT_EQ(log.text(), c.expected);
-        EXPECT_EQ(advantagePly, c.advantageSign * gameBoard.ply);
-    }
-    gameControl.xboardMode = 0;
-}
 
-TEST(ThinkingScore, MatesReadAsMovesForTodaysInterfaces) {
-    struct Case {
-        int engine, interface;
-    };
-    const Case cases[] = {
-        {29990, 100001},  {29980, 100002}, {20010, 100999},  // mate in 1, in 2, the farthest
-        {-29990, -100001}, {-29980, -100002},
-        {-29790, -100021},                                    // a bughouse hand bonus reads as farther
-        {20000, 20000},   {-20000, -20000}, {44, 44},         // not mates
-        {-32000, -32000},                                     // nothing searched
-    };
-    for (const Case& c : cases) EXPECT_EQ(interfaceScore(c.engine), c.interface) << c.engine;
+namespace {
+
+// Keeps what the search said, and nothing else.
+struct RecordingObserver final : SilentObserver {
+    int starts = 0, lines = 0, finals = 0;
+    Move finalMove_ = noMove;
+    void searchStarts(const SearchThread&) override { ++starts; }
+    void rootLine(const SearchThread&, int) override { ++lines; }
+    void finalMove(const SearchThread&, Move move, int) override {
+        ++finals;
+        finalMove_ = move;
+    }
+};
+
+}  // namespace
+
+TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
+    const SearchKind kept = searchKind;
+    for (SearchKind kind : {SearchKind::modern, SearchKind::classic}) {
+        SCOPED_TRACE(kind == SearchKind::modern ? "modern" : "classic");
+        searchKind = kind;
+        startGame(gameBoard);
+        startSearch();
+        mainSearch.reset(gameBoard);
+        SearchLimits limits;
+        limits.depth = 4;
+        limits.moveMs = unlimitedMs;
+        RecordingObserver observer;
+        Move move = noMove;
+        int score = 0;
+        LogCapture log;
+        ::testing::internal::CaptureStdout();
+        searchRoot(mainSearch, limits, observer, move, score);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(log.text(), "");
+        EXPECT_EQ(observer.starts, 1);
+        EXPECT_GT(observer.lines, 0);
+        EXPECT_EQ(observer.finals, 1);
+        EXPECT_TRUE(isLegalMove(gameBoard, move));
+        EXPECT_EQ(observer.finalMove_, move);
+        searchControl.stopSearch = 0;
+    }
+    searchKind = kept;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "search/observer.h"
 
 class SearchTest : public ::testing::Test {
 protected:
@@ -12,4 +13,16 @@ protected:
     void TearDown() override;
     // Copies the game board to the search board and clears the tables.
     void startSearch(int iteration = 3);
+};
+
+// An observer that hears a search and says nothing.
+struct SilentObserver : SearchObserver {
+    void searchStarts(const SearchThread&) override {}
+    void rootLine(const SearchThread&, int) override {}
+    void tableResult(int, int, Move) override {}
+    void noLegalMove() override {}
+    void finalMove(const SearchThread&, Move, int) override {}
+    void analysisWaits() override {}
+    void ponderLine(const PonderReport&) override {}
+    void ponderEnds() override {}
 };

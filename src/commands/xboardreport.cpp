@@ -1,17 +1,20 @@
-// What the root search says: the thinking lines, the whisper and the mate
-// kibitz, the status lines of analysis and the final report. The moves of
-// the line are walked on a copy of the search's board, which stays as the
-// search left it.
+// What the xboard front end says of a search: the thinking lines, the
+// whisper and the mate kibitz, the status lines of analysis and the final
+// report. The moves of the line are walked on a copy of the search's board,
+// which stays as the search left it.
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "commands/reports.h"
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "io/io.h"
 #include "notation/notation.h"
 #include "search/search.h"
 #include "tables/tt.h"
+
+XboardObserver xboardObserver;
 
 namespace {
 
@@ -26,7 +29,7 @@ constexpr int whisperedPvMoves = 9;
 constexpr int lineMovesSize = 512;
 static_assert(maxSearchPly * 7 < lineMovesSize);
 
-// The board the root line is played out on. Only the main search prints,
+// The board the root line is played out on. Only the main search reports,
 // from its own thread.
 Board lineBoard;
 
@@ -78,60 +81,54 @@ int playRootLine(const SearchThread& t, char* line, size_t size, int maxMoves) {
     return shown;
 }
 
+}  // namespace
+
 // The thinking line of the root line and score.
-void postThinkingLine(SearchThread& t, int score, long long now) {
-    RootState& root = t.root;
+void XboardObserver::postThinkingLine(const SearchThread& t, int score, long long now) {
+    const RootState& root = t.root;
     char moves[lineMovesSize];
     const int shown = playRootLine(t, moves, sizeof moves, maxSearchPly);
-    const long long since = gameControl.protocolVersion >= 2 ? root.startMs : root.lastLineMs;
+    const long long since = gameControl.protocolVersion >= 2 ? root.startMs : lastLineMs;
     char line[lineMovesSize + 64];
     const int depth = gameControl.protocolVersion >= 2 ? root.lineIteration : root.iteration;
     const uint32_t nodes = t.counters.searches;
-    root.lineOwed = false;
+    lineOwed = false;
     if (lastShown.repeatedBy(root.startMs, depth, score, nodes, moves)) return;
     lastShown = {root.startMs, depth, score, nodes, ""};
     snprintf(lastShown.moves, sizeof lastShown.moves, "%s", moves);
     formatThinkingLine(line, sizeof line, {depth, score, (now - since) / 10, nodes}, moves, shown);
     output(line);
     // Interfaces of today's protocol read lines up to a line feed only.
-    output(gameControl.analyzeMode && now - root.lastLineMs < 200 && gameControl.protocolVersion < 2 ? "\r" : "\n");
+    output(gameControl.analyzeMode && now - lastLineMs < 200 && gameControl.protocolVersion < 2 ? "\r" : "\n");
 }
 
-}  // namespace
+void XboardObserver::searchStarts(const SearchThread& t) { lastLineMs = t.root.startMs; }
 
-ProgressReport progressReport = nullptr;
-
-void printPonderLine(Move reply, int score, int depth, int deepest, long long startMs, uint32_t nodes) {
+void XboardObserver::ponderLine(const PonderReport& r) {
     char text[8];
-    moveToText(reply, text);
+    moveToText(r.reply, text);
     if (gameControl.protocolVersion < 2) {
-        outputf("pondering %s %6d [%2d-%2d]\n", text, score, depth, deepest);
+        outputf("pondering %s %6d [%2d-%2d]\n", text, r.score, r.depth, r.deepest);
         return;
     }
     if (!gameControl.postThinking) return;
     char line[64];
-    formatThinkingLine(line, sizeof line, {depth, -score, (nowMs() - startMs) / 10, nodes}, text, 1);
+    formatThinkingLine(line, sizeof line, {r.depth, -r.score, (nowMs() - r.startMs) / 10, r.nodes}, text, 1);
     outputf("%s\n", line);
 }
 
-void printNoMoveLine() {
-    if (gameControl.protocolVersion < 2) {
-        output("  0 -32000       0        0  #-0   \n");
-        return;
-    }
-    char line[64];
-    formatThinkingLine(line, sizeof line, {0, matedAt(0), 0, 0}, "", 0);
-    outputf("%s\n", line);
-}
+void XboardObserver::ponderEnds() { reportPonderEnd(); }
 
-void printThinking(SearchThread& t, int score) {
-    if (progressReport) {
-        progressReport(t, score);
-        return;
-    }
-    RootState& root = t.root;
+void XboardObserver::noLegalMove() { reportNoLegalMove(); }
+
+void XboardObserver::tableResult(int iteration, int score, Move move) { reportTableResult(iteration, score, move); }
+
+void XboardObserver::analysisWaits() { reportAnalysisWait(); }
+
+void XboardObserver::rootLine(const SearchThread& t, int score) {
+    const RootState& root = t.root;
     const long long now = nowMs();
-    const long long gap = (now - root.lastLineMs) / 10;
+    const long long gap = (now - lastLineMs) / 10;
     if (gap < minLineGap && !gameControl.analyzeMode) return;
     if (gap < sittingLineGap && partnership.engineSitting && !searchControl.pondering && !gameControl.analyzeMode)
         return;
@@ -165,16 +162,64 @@ void printThinking(SearchThread& t, int score) {
     } else if (gameControl.postThinking) {
         postThinkingLine(t, score, now);
     }
-    root.lastLineMs = root.lastStatusMs = now;
+    lastLineMs = lastStatusMs = now;
 }
 
-void printFinalReport(SearchThread& t, Move move, int score) {
-    RootState& root = t.root;
+void XboardObserver::finalMove(const SearchThread& t, Move move, int score) {
     // Today's protocol: however short the search, its last line comes,
     // with the time and nodes of the whole search.
-    root.lineOwed = gameControl.protocolVersion >= 2 && root.lineIteration > 0;
-    printThinking(t, score);
-    if (root.lineOwed && gameControl.postThinking) postThinkingLine(t, score, nowMs());
+    lineOwed = gameControl.protocolVersion >= 2 && t.root.lineIteration > 0;
+    rootLine(t, score);
+    if (lineOwed && gameControl.postThinking) postThinkingLine(t, score, nowMs());
+    reportFoundMove(t, move, score);
+}
+
+void XboardObserver::statusLine(const SearchThread& t) {
+    const RootState& root = t.root;
+    const long long now = nowMs();
+    // Today's interfaces ask for the status with "." instead.
+    if (!gameControl.postThinking || gameControl.protocolVersion >= 2) return;
+    if (now - lastStatusMs <= 4000 || lastStatusMs <= root.startMs + 200) return;
+    const Move m = t.moves[0][root.moveIndex];
+    if (isMove(m)) {
+        char text[8];
+        moveToText(m, text);
+        outputf("             %5d %8u  searching: %s ..   ( HT: %2d percent )\r", int((now - lastLineMs) / 10),
+                t.counters.searches, text, percentFull(t.table()));
+    }
+    lastStatusMs = now;
+}
+
+void XboardObserver::statusReply(const SearchThread& t) const {
+    const RootState& root = t.root;
+    const int n = root.moveCount;
+    const int index = root.moveIndex;
+    char text[8] = "";
+    if (index >= 0 && index < n) moveToText(t.moves[0][index], text);
+    outputf("stat01: %lld %u %d %d %d%s%s\n", (nowMs() - root.startMs) / 10, t.counters.searches, root.iteration,
+            index < n ? n - index : 0, n, text[0] ? " " : "", text);
+}
+
+void reportTableResult(int iteration, int score, Move move) {
+    char text[8];
+    moveToText(move, text);
+    if (gameControl.postThinking)
+        outputf("%3d  %6d      0%8d  %s <already searched>\n", iteration,
+                gameControl.protocolVersion >= 2 ? interfaceScore(score) : score, 0, text);
+}
+
+void reportNoLegalMove() {
+    if (gameControl.protocolVersion < 2) {
+        output("  0 -32000       0        0  #-0   \n");
+        return;
+    }
+    char line[64];
+    formatThinkingLine(line, sizeof line, {0, matedAt(0), 0, 0}, "", 0);
+    outputf("%s\n", line);
+}
+
+void reportFoundMove(const SearchThread& t, Move move, int score) {
+    const RootState& root = t.root;
     const long long end = nowMs();
     char text[8];
     moveToText(move, text);
@@ -185,31 +230,12 @@ void printFinalReport(SearchThread& t, Move move, int score) {
     commentf("Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %lld\n", int(searchControl.timeLimit),
              end - root.startMs);
     comment("\n\n");
-    totalThinkMs += end - root.startMs;
 }
 
-void printSearchStatus(SearchThread& t) {
-    RootState& root = t.root;
-    const long long now = nowMs();
-    // Today's interfaces ask for the status with "." instead.
-    if (!gameControl.postThinking || gameControl.protocolVersion >= 2) return;
-    if (now - root.lastStatusMs <= 4000 || root.lastStatusMs <= root.startMs + 200) return;
-    const Move m = t.moves[0][root.moveIndex];
-    if (isMove(m)) {
-        char text[8];
-        moveToText(m, text);
-        outputf("             %5d %8u  searching: %s ..   ( HT: %2d percent )\r", int((now - root.lastLineMs) / 10),
-                t.counters.searches, text, percentFull(t.table()));
-    }
-    root.lastStatusMs = now;
+void reportAnalysisWait() {
+    // The old protocol's fast lines end in a carriage return: the last one
+    // is finished before the wait, so that the interface shows it.
+    if (gameControl.protocolVersion < 2 && gameControl.postThinking) output("\n");
 }
 
-void printStatusReply(const SearchThread& t) {
-    const RootState& root = t.root;
-    const int n = root.moveCount;
-    const int index = root.moveIndex;
-    char text[8] = "";
-    if (index >= 0 && index < n) moveToText(t.moves[0][index], text);
-    outputf("stat01: %lld %u %d %d %d%s%s\n", (nowMs() - root.startMs) / 10, t.counters.searches, root.iteration,
-            index < n ? n - index : 0, n, text[0] ? " " : "", text);
-}
+void reportPonderEnd() { comment("\n"); }

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/reports.h"
 #include "common/flags.h"
-#include "search/search.h"
+#include "common/scores.h"
 
 namespace {
 
