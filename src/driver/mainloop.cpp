@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "game/game.h"
 #include "io/io.h"
+#include "partner/partner.h"
 #include "search/search.h"
 
 // How long the opponent may think in bughouse before the partner is asked to sit.

@@ -1,7 +1,14 @@
 // Bughouse partner cooperation: the partner's tells and the help tells the
 // engine sends back. Tells only set the shared partnership and search flags;
-// thinking acts on them at its next decision.
+// thinking acts on them at its next decision. The engine's turn: the
+// searches, and after each the partnership's tells and sits.
 #pragma once
+
+#include "board/types.h"
+#include "search/limits.h"
+#include "search/observer.h"
+
+struct SearchThread;
 
 // What partnerTell made of a tell.
 constexpr int tellAnswered = 1;   // handled, and nothing more is to be said
@@ -24,3 +31,23 @@ void partnerHelp(const char* topic);
 void answerUnknownTell(const char* tell);
 // A new game or partner: greetings and apologies may be said again.
 void forgetPartnerTalk();
+
+// The engine's move for the game board, with the bughouse sitting logic;
+// each search of the turn (the first, and those after a wait or new hands)
+// takes the limits turnLimits gives from the game as it then stands, and
+// reports to `out`.
+using TurnLimits = SearchLimits (*)();
+void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& move);
+
+// What one turn's partner decisions remember from search to search.
+struct PartnerTurn {
+    long long beganMs;            // the floor of a wait counts from here
+    bool matedTellSent = false;
+    bool playAsItStands = false;  // the floor came: play what the board offers
+};
+// After a bughouse search of the turn with `move` and `score`: the tells to
+// the partner, and the sit for a piece (only while `mayWait`); sets
+// searchControl.keepWaiting when the turn searches again.
+void partnerDecides(Move move, int score, bool mayWait, PartnerTurn& turn);
+// The turn is over: the sits it began end.
+void endPartnerTurn();

@@ -379,3 +379,8 @@ void searchRoot(SearchThread& t, const SearchLimits& limits, SearchObserver& out
     if (searchKind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
     else rootSearch(t, limits, out, maxIterations, move, score);
 }
+
+bool searchStartsAgainOnNewHands() {
+    return searchControl.handsChanged && !searchControl.moveNow && gameControl.gameInProgress &&
+           !gameControl.forceMode;
+}

@@ -2,7 +2,8 @@
 // with extensions, null move, the frontier scheme and the transposition
 // table, its moves from the staged picker (search/picker.h); the quiescence
 // search at its leaves; the move tests that decide where depth is spent; the
-// root with its time, reporting to an observer; pondering and the move decision.
+// root with its time, reporting to an observer; pondering. The engine's turn
+// with the bughouse partner's decisions is partner/'s.
 #pragma once
 
 #include <cstddef>
@@ -77,11 +78,6 @@ FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
 
 // The opponent's time: every reply searched, to fill the tables.
 void ponder(SearchThread& t, SearchObserver& out);
-// The engine's move for the game board, with the bughouse sitting logic;
-// each search of the turn (the first, and those after a wait or new hands)
-// takes the limits turnLimits gives from the game as it then stands.
-using TurnLimits = SearchLimits (*)();
-void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& move);
 // Bughouse: the search that just stopped was stopped for new hands and
 // starts again on them; its move is not played.
 bool searchStartsAgainOnNewHands();

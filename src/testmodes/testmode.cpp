@@ -13,6 +13,7 @@
 #include "notation/notation.h"
 #include "commands/commands.h"
 #include "commands/reports.h"
+#include "partner/partner.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "testmodes/gamerecord.h"
