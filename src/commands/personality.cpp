@@ -39,7 +39,7 @@ void personalityCommand(const CommandWords& words, const char*) {
         return;
     }
     fclose(file);
-    output("found personality\n");
+    comment("found personality\n");
     strcpy(personalityList[personalityCount++], name);
 }
 

@@ -25,9 +25,10 @@ void setLearning(bool on) {
     if (on && !gameControl.learningOn) {
         // Once on, the tables hold what this session learned: reading the
         // file again would put the file's older contents over it.
-        readLearnFile();
+        const bool fileRead = readLearnFile();
         gameControl.learningOn = 1;
-        comment("Learning is on.\n");
+        // Without a file read the learning lasts only as long as the engine runs.
+        comment(fileRead ? "Learning is on.\n" : "Learning is on, but without a learn file: what it learns is lost at exit.\n");
     } else if (!on && gameControl.learningOn) {
         // Learning switched off keeps what it learned: the file is written then.
         writeLearnFile();

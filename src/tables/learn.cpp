@@ -320,31 +320,31 @@ const char* learnFileName() {
     return name;
 }
 
-void readLearnFile() {
+bool readLearnFile() {
     const char* name = learnFileName();
     if (!tablesPresent()) {
         userErrorf("Cannot read learn file %s: no learn table\n", name);
-        return;
+        return false;
     }
     LearnPlace place;
     if (findPlace(name, place) != 0) {
         userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
         existingFileUnread = true;
-        return;
+        return false;
     }
     if (!inStep) inStep = new (std::nothrow) TableEntry[fileEntries];
     DirectoryLock lock(place.directory);
     // Non-blocking, so that a FIFO in the file's place cannot hold the open.
     int fd = open(place.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        if (saveLocked(place, lock.descriptor()) != 0) return;
+        if (saveLocked(place, lock.descriptor()) != 0) return false;
         comment("Created empty learn file.\n\n");
         fd = open(place.path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) {
         userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
         existingFileUnread = errno != ENOENT;
-        return;
+        return false;
     }
     if (checkLearnFile(fd, name, "read") != 0) {
         // A file of the wrong size must not be replaced by this run's tables.
@@ -352,7 +352,7 @@ void readLearnFile() {
         existingFileUnread = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
         unreadReported = existingFileUnread;
         close(fd);
-        return;
+        return false;
     }
     existingFileUnread = false;
     for (int first = 0; first < fileEntries; first += chunkEntries) {
@@ -361,7 +361,8 @@ void readLearnFile() {
             if (got >= 0) errno = EIO;
             userErrorf("Cannot read learn file %s: %s\n", name, strerror(errno));
             existingFileUnread = true;
-            break;
+            close(fd);
+            return false;
         }
         for (int k = 0; k < chunkEntries; ++k) {
             decodeEntry(chunk + k * entryBytes, fileEntry(first + k));
@@ -369,6 +370,7 @@ void readLearnFile() {
         }
     }
     close(fd);
+    return true;
 }
 
 void writeLearnFile() {

@@ -13,8 +13,9 @@ const char* learnFileName();
 // Loads the learn file into the learn tables, creating it (from the tables)
 // first when there is none. A file that cannot be read, is no regular file
 // or is not a learn file's size gets a one-line message and leaves the
-// tables as they were; such a file is never written over.
-void readLearnFile();
+// tables as they were; such a file is never written over. False when no
+// file was read (what is learned then lives only as long as the process).
+bool readLearnFile();
 // Writes both learn tables to the learn file, merged with what other engines
 // in the same directory wrote into it meanwhile. The new file replaces the
 // old one only once it is complete on disk; a failure gets a one-line

@@ -185,8 +185,13 @@ TEST(CommandTranscripts, ServerCommands) {
 
 // Under today's protocol a table that cannot be made is the user's to know:
 // interfaces show a "tellusererror" line, and the engine goes on with a table.
+// ... and a found personality is a comment there, not a line of the protocol.
 TEST(CommandTranscripts, TableErrorsGoToTheUserUnderProtocolTwo) {
-    const EngineRun run = runEngine({"xboard", "protover 2", "hash 8", "memory 999999999", "ping 1"});
+    EngineOptions options;
+    options.files = {{"pa.txt", ""}};
+    const EngineRun run =
+        runEngine({"xboard", "protover 2", "hash 8", "memory 999999999", "personality pa.txt", "ping 1"}, options);
+    EXPECT_NE(run.out.find("\n# found personality\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.out.find("\ntellusererror The transposition table size must be > 16777216 bytes\n"),
               std::string::npos)

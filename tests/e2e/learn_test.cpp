@@ -134,6 +134,21 @@ TEST(LearnFile, AReadOnlyFileIsNotReplaced) {
     }
 }
 
+// A learn file that can be neither read nor written (a directory at its
+// name) leaves learning on for the session, and says so.
+TEST(LearnFile, LearningWithoutAFileSaysItIsLostAtExit) {
+    EngineOptions options;
+    options.prepare = [](const std::string& directory) {
+        EXPECT_EQ(mkdir((directory + "/" + learnFile).c_str(), 0700), 0);
+    };
+    const EngineRun run = runEngine({"learn", "quit"}, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("Learning is on, but without a learn file: what it learns is lost at exit.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Learning is on.\n"), std::string::npos) << run.out;
+}
+
 // A learn file that is there but cannot be read is never replaced by what
 // one run learned alone.
 TEST(LearnFile, AnUnreadableFileIsNotWrittenOver) {
