@@ -157,6 +157,15 @@ void ModernSearch::clearTables() {
     for (SearchStack& e : stack) e.killers[0] = e.killers[1] = noMove;
 }
 
+int ModernSearch::staticScoreAfter(Move m) {
+    Board& b = thread->board;
+    b.makeMove(m);
+    accumulators.enter(b);
+    const int score = -evaluate();
+    b.unmakeMove();
+    return score;
+}
+
 int ModernSearch::evaluate() {
     return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
 }

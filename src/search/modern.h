@@ -103,6 +103,8 @@ struct ModernSearch {
     QuietTables quietTables(int ply);
 
     int search(int alpha, int beta, int depth, int ply, bool cutNode, bool nullAllowed);
+    // The static score of the root position after m, for the side that plays it.
+    int staticScoreAfter(Move m);
     // firstPly: the node the full search handed over, where safe contact
     // checks are tried besides the captures.
     int quiesce(int alpha, int beta, int ply, bool firstPly = true);

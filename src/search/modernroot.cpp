@@ -256,6 +256,25 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
     }
 
     stopHelpers();
+    // Stopped before the first iteration ended (a clock of milliseconds in
+    // a position whose captures and drops run deep, or a stop at once): the
+    // move with the best static score after it, so that no move goes out
+    // without a score and a line.
+    if (searched == 0 && root.count > 0) {
+        score = -infiniteScore;
+        for (int i = 0; i < root.count; ++i) {
+            const int after = s.staticScoreAfter(root.moves[i]);
+            if (after > score) {
+                score = after;
+                move = root.moves[i];
+            }
+        }
+        SearchStack* ss = s.at(0);
+        ss->pv[0] = move;
+        ss->pvLength = 1;
+        publishLine(t, s, 1);
+        out.rootLine(t, rootScale(score));
+    }
     if (!isMove(move)) move = root.moves[0];
     score = rootScale(score);
     s.nodes += helperNodes();

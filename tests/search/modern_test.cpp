@@ -210,12 +210,17 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
     // Stopped at every few hundred nodes, wherever that falls in an
     // iteration (a window that failed, a move half searched), the root
     // plays a legal move with a score that a search gave: never the empty
-    // window's bound, which reads as being mated.
+    // window's bound, which reads as being mated. Stopped before the first
+    // iteration ends, it plays the move with the best static score after
+    // it, and shows that move as its line.
     const char* openings[] = {"e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5 g5f7",
                               "d2d4 d7d5 c1f4 g8f6 e2e3 c7c5 c2c3 b8c6 b1d2 c8g4"};
+    std::vector<uint64_t> stops = {1, 20};
+    for (uint64_t n = 500; n < 30000; n += 350) stops.push_back(n);
     for (const char* moves : openings) {
         SCOPED_TRACE(moves);
-        for (stopAtNodes = 500; stopAtNodes < 30000; stopAtNodes += 350) {
+        for (const uint64_t stop : stops) {
+            stopAtNodes = stop;
             setUp(moves);
             mainTable.clear();
             searchPollInterval = 0;
@@ -238,6 +243,10 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             EXPECT_TRUE(isLegalMove(gameBoard, move)) << stopAtNodes;
             EXPECT_GT(score, -mateBound) << stopAtNodes;
             EXPECT_LT(score, mateBound) << stopAtNodes;
+            if (stop < 500) {
+                ASSERT_GT(mainSearch.pv.length[0], 0) << stopAtNodes;
+                EXPECT_EQ(mainSearch.pv.line[1][0], move) << stopAtNodes;
+            }
         }
     }
 }
