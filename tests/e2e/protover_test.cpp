@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/log_lines.h"
+#include "eval/nnue.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -91,8 +92,9 @@ TEST(TodaysProtocol, FeaturesComeInOneBlockEndingWithDone) {
           "usermove=1", "sigint=0", "sigterm=0", "san=0", "colors=1", "analyze=1", "memory=1", "reuse=1",
           "option=\"sd -spin 0 0 32\"", "option=\"nullreduct -spin 2 0 4\"", "option=\"qvalue -spin 390 0 2000\"",
           "option=\"defactor -spin 3 0 20\"", "option=\"learn -check 0\"",
-          "option=\"Search -combo *modern /// classic\"", "option=\"Eval -combo *linear /// nnue\"",
-          "option=\"EvalFile -file \""})
+          "option=\"Search -combo *modern /// classic\"",
+          "option=\"Eval -combo *linear /// nnue\"",
+          nnue::hasBuiltinNet() ? "option=\"EvalFile -file <builtin>\"" : "option=\"EvalFile -file \""})
         EXPECT_NE(features.find(wanted), std::string::npos) << wanted << "\n" << features;
     EXPECT_EQ(std::count(features.begin(), features.end(), '\n'), 18) << features;
 

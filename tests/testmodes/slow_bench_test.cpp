@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/nnue.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -29,7 +30,10 @@ const PinnedLine pinned[] = {
     {"bughouse partner sits", 496749, "Q@h5", 122},  {"bughouse partner go", 191377, "R@c3", 17},
 };
 constexpr unsigned long long pinnedTotal = 3793782;
-constexpr unsigned long long pinnedModernTotal = 299183;
+// The modern search with its linear evaluation (the default), and with the
+// net built in (nets/default.nnue): a new net pins its own total.
+constexpr unsigned long long pinnedLinearTotal = 299183;
+constexpr unsigned long long pinnedNetTotal = 223036;
 
 const char* const settingsFile = "kv-4b.Brisk08.ini";
 
@@ -65,14 +69,27 @@ TEST(BenchMode, DefaultDepthGivesThePinnedTree) {
     EXPECT_EQ(total, std::to_string(pinnedTotal));
 }
 
-TEST(BenchMode, TheModernSearchsTotalIsPinned) {
-    EngineOptions options;
-    options.args = {"bench"};
-    options.timeoutMs = 600000;
-    const EngineRun run = runEngine({}, options);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::string total;
-    for (const std::string& line : run.outLines())
-        if (line.rfind("Nodes searched: ", 0) == 0) total = line.substr(16);
-    EXPECT_EQ(total, std::to_string(pinnedModernTotal));
+TEST(BenchMode, TheModernSearchsTotalsArePinned) {
+    struct Case {
+        const char* settings;
+        unsigned long long total;
+    };
+    const Case cases[] = {
+        {"", pinnedLinearTotal},
+        {"eval nnue\n", pinnedNetTotal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        if (c.total == pinnedNetTotal && !nnue::hasBuiltinNet()) continue;
+        EngineOptions options;
+        options.args = {"bench"};
+        if (*c.settings) options.files = {{settingsFile, c.settings}};
+        options.timeoutMs = 600000;
+        const EngineRun run = runEngine({}, options);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        std::string total;
+        for (const std::string& line : run.outLines())
+            if (line.rfind("Nodes searched: ", 0) == 0) total = line.substr(16);
+        EXPECT_EQ(total, std::to_string(c.total));
+    }
 }
