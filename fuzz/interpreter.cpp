@@ -4,10 +4,12 @@
 // at a depth of at most three iterations.
 #include "board/board.h"
 #include "commands/commands.h"
+#include "commands/reports.h"
 #include "common/flags.h"
 #include "fuzz_engine.h"
 #include "game/game.h"
 #include "movegen/movegen.h"
+#include "partner/partner.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -28,7 +30,7 @@ void engineTurn() {
     if (legalMoves(gameBoard, moves) == 0) return;
     if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
     Move m = noMove;
-    think(mainSearch, m);
+    think(mainSearch, engineTurnLimits, xboardObserver, m);
     if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode) playMove(gameBoard, m, Announce::yes);
 }
 

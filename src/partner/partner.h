@@ -8,7 +8,7 @@
 #include "search/limits.h"
 #include "search/observer.h"
 
-struct SearchThread;
+class SearchThread;
 
 // What partnerTell made of a tell.
 constexpr int tellAnswered = 1;   // handled, and nothing more is to be said

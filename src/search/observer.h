@@ -9,7 +9,7 @@
 
 #include "board/types.h"
 
-struct SearchThread;
+class SearchThread;
 
 // A pondering iteration: the opponent's best reply so far and its score for
 // the opponent, searched to `depth` (to `deepest` with the reductions).
