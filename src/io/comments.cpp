@@ -27,13 +27,22 @@ void comment(const char* text) {
     }
 }
 
-void commentf(const char* format, ...) {
+namespace {
+
+// Formats the text, then hands it to the writer.
+void writeFormatted(void (*write)(const char*), const char* format, va_list args) {
     char text[4096];
+    vsnprintf(text, sizeof text, format, args);
+    write(text);
+}
+
+}  // namespace
+
+void commentf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    writeFormatted(comment, format, args);
     va_end(args);
-    comment(text);
 }
 
 void userError(const char* text) {
@@ -50,10 +59,8 @@ void userError(const char* text) {
 }
 
 void userErrorf(const char* format, ...) {
-    char text[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    writeFormatted(userError, format, args);
     va_end(args);
-    userError(text);
 }
