@@ -23,6 +23,11 @@ namespace {
 constexpr double crazyhouseStopShare = 1.0;
 constexpr double bughouseStopShare = 0.6;
 
+// A node-limited search's first iteration may run this many times the limit
+// (at least the floor), so that a small limit still ends one iteration.
+constexpr uint64_t firstIterationFactor = 16;
+constexpr uint64_t firstIterationFloor = 20000;
+
 double elapsedMs() { return double(nowMs()) - gameBoard.turnStartMs; }
 
 // The root speaks the classic scale, where a mate in N moves is 30000 - 10 N
@@ -345,7 +350,9 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
 
 FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes) {
     s.reset(t);
-    s.nodeLimit = UINT64_MAX;
+    // The first iteration runs on a loose limit of its own: in a rare
+    // position with full hands a depth-1 search can take millions of nodes.
+    s.nodeLimit = std::max<uint64_t>(nodes * firstIterationFactor, firstIterationFloor);
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
     FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
@@ -367,8 +374,8 @@ FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t 
         result.best = root.moves[0];
         result.score = rootScale(score);
         if (std::abs(score) >= mateBound && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
-        // Only the first iteration runs unlimited, so that there is a move
-        // with a score however small the limit.
+        // The first iteration's loose limit leaves a move with a score
+        // however small the limit.
         if (s.nodes >= nodes) break;
         s.nodeLimit = nodes;
     }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "common/flags.h"
+#include "eval/nnue.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
@@ -251,18 +254,27 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
     }
 }
 
+// A search object on a small table of its own, as the data mode runs one.
+struct OwnSearch {
+    TranspositionTable table;
+    std::atomic<int> stop{0};
+    double limit = unlimitedMs;
+    SharedSearch shared{table, stop, limit};
+    std::unique_ptr<SearchThread> thread = std::make_unique<SearchThread>(shared);
+    std::unique_ptr<ModernSearch> search = std::make_unique<ModernSearch>();
+};
+
 // A node-limited search on a search object and table of its own stops near
 // its limit with a legal move and a score, however small the limit (the
 // first iteration always ends), and searches alike on the same tables.
 TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
     setUp("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5 g5f7");
-    TranspositionTable table;
-    ASSERT_TRUE(table.make(uint64_t(1) << 14));
-    std::atomic<int> stop{0};
-    double limit = unlimitedMs;
-    SharedSearch shared{table, stop, limit};
-    auto thread = std::make_unique<SearchThread>(shared);
-    auto search = std::make_unique<ModernSearch>();
+    OwnSearch own;
+    ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
+    TranspositionTable& table = own.table;
+    std::atomic<int>& stop = own.stop;
+    SearchThread* thread = own.thread.get();
+    ModernSearch* search = own.search.get();
     for (uint64_t nodes : {1, 300, 5000}) {
         SCOPED_TRACE(nodes);
         FixedDepthResult runs[2];
@@ -287,4 +299,31 @@ TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
     }
     // The engine's own stop request was never touched.
     EXPECT_EQ(searchControl.stopSearch.load(), 0);
+}
+
+// With full hands a first iteration can run to millions of nodes in the
+// capture and check-evasion search; a node limit still ends it near 16
+// times the limit, with a legal move.
+TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
+    initEngineTables();
+    std::string fen = "4r1nr/pp1k2p1/2p5/3pp1N1/4PPpP/2PPB2r/PP2NK2/1RQ2BN1[PPBBQ] w - - 0 1";
+    const char* fields[6];
+    int count = 0;
+    for (char* f = std::strtok(fen.data(), " "); f && count < 6; f = std::strtok(nullptr, " ")) fields[count++] = f;
+    PositionSetup position;
+    ASSERT_EQ(readFen(fields, count, position), nullptr);
+    setUpPosition(gameBoard, position);
+    OwnSearch own;
+    ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
+    nnue::loadBuiltinNet();
+    ASSERT_TRUE(nnue::netLoaded());
+    const EvalKind kept = modernEval;
+    for (EvalKind kind : {EvalKind::linear, EvalKind::nnue}) {
+        modernEval = kind;
+        own.thread->reset(gameBoard);
+        const FixedDepthResult r = modernSearchToNodes(*own.thread, *own.search, 1000);
+        EXPECT_TRUE(isLegalMove(gameBoard, r.best));
+        EXPECT_LE(r.nodes, 20000u + 64);
+    }
+    modernEval = kept;
 }
