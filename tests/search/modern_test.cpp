@@ -313,6 +313,7 @@ TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
     PositionSetup position;
     ASSERT_EQ(readFen(fields, count, position), nullptr);
     setUpPosition(gameBoard, position);
+    gameBoard.useCrazyhouseRules();
     OwnSearch own;
     ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
     nnue::loadBuiltinNet();
