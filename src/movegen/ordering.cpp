@@ -105,17 +105,21 @@ void HistoryTable::update(Color side, Move m, int amount) {
     }
 }
 
-void HistoryTable::clear() {
+namespace {
+
+// No counts, and the centre preferred for every board move.
+constexpr HistoryTable cleared = [] {
     // d3 to d6 and e3 to e6.
     constexpr Bitboard centre = 0xFull << 26 | 0xFull << 34;
-    for (PieceType t = pawn; t <= king; ++t) {
-        for (Color side : {white, black}) {
-            preferred[t][side][boardMove] = centre;
-            preferred[t][side][dropMove] = 0;
-            for (Square s = 0; s < 64; ++s) counts[s][t][side][boardMove] = counts[s][t][side][dropMove] = 0;
-        }
-    }
-}
+    HistoryTable h{};
+    for (int t = pawn; t <= king; ++t)
+        for (int side = white; side <= black; ++side) h.preferred[t][side][boardMove] = centre;
+    return h;
+}();
+
+}  // namespace
+
+void HistoryTable::clear() { *this = cleared; }
 
 void HistoryTable::age() {
     for (Square s = 0; s < 64; ++s)
@@ -124,14 +128,7 @@ void HistoryTable::age() {
                 for (int moveKind = boardMove; moveKind <= dropMove; ++moveKind) counts[s][t][side][moveKind] /= 5;
 }
 
-const HistoryTable& clearedHistory() {
-    static const HistoryTable cleared = [] {
-        HistoryTable h{};
-        h.clear();
-        return h;
-    }();
-    return cleared;
-}
+const HistoryTable& clearedHistory() { return cleared; }
 
 void sortMovesByScore(Move* moves, int* scores, int n) {
     for (int i = 1; i < n; ++i) {

@@ -22,15 +22,37 @@ SearchKind searchKind = SearchKind::modern;
 
 namespace {
 
+// The natural logarithm of a positive whole number, at compile time: the
+// powers of two taken out, then the series of atanh for the rest in [1, 2).
+// It stays within 1e-15 of std::log here, far inside the table's nearest
+// approach to a rounding step (8e-4).
+constexpr double logOf(int n) {
+    constexpr double ln2 = 0.6931471805599453094;
+    double x = n;
+    int twos = 0;
+    while (x >= 2) {
+        x /= 2;
+        ++twos;
+    }
+    const double y = (x - 1) / (x + 1);
+    double term = y, sum = 0;
+    for (int k = 1; k < 60; k += 2) {
+        sum += term / k;
+        term *= y * y;
+    }
+    return twos * ln2 + 2 * sum;
+}
+
 // Reductions by depth and move number, from a logarithmic rule.
 struct ReductionTable {
     int8_t r[modernMaxDepth + 1][64];
-    ReductionTable() : r{} {
-        for (int d = 1; d <= modernMaxDepth; ++d)
-            for (int m = 1; m < 64; ++m) r[d][m] = int8_t(0.75 + std::log(d) * std::log(m) / 2.25);
-    }
 };
-const ReductionTable reductions;
+constexpr ReductionTable reductions = [] {
+    ReductionTable t{};
+    for (int d = 1; d <= modernMaxDepth; ++d)
+        for (int m = 1; m < 64; ++m) t.r[d][m] = int8_t(0.75 + logOf(d) * logOf(m) / 2.25);
+    return t;
+}();
 
 int reductionFor(int depth, int moveNumber) {
     return reductions.r[std::min(depth, modernMaxDepth)][std::min(moveNumber, 63)];
