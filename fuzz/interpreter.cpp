@@ -28,7 +28,7 @@ void engineTurn() {
     if (gameBoard.sideToMove != gameBoard.engineColor) return;
     Move moves[moveListSize];
     if (legalMoves(gameBoard, moves) == 0) return;
-    if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
+    if (engineSettings.search.depthLimit < 1 || engineSettings.search.depthLimit > 3) engineSettings.search.depthLimit = 3;
     Move m = noMove;
     think(mainSearch, engineTurnLimits, xboardObserver, m);
     if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode) playMove(gameBoard, m, Announce::yes);

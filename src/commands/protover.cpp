@@ -65,10 +65,10 @@ void printFeatures() {
             versionLabel);
     printParameterOptions();
     outputf("feature option=\"learn -check %d\"\n", gameControl.learningOn ? 1 : 0);
-    outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", searchKind == SearchKind::modern ? "*" : "",
-            searchKind == SearchKind::classic ? "*" : "");
-    outputf("feature option=\"Eval -combo %slinear /// %snnue\"\n", modernEval == EvalKind::linear ? "*" : "",
-            modernEval == EvalKind::nnue ? "*" : "");
+    outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", engineSettings.search.kind == SearchKind::modern ? "*" : "",
+            engineSettings.search.kind == SearchKind::classic ? "*" : "");
+    outputf("feature option=\"Eval -combo %slinear /// %snnue\"\n", engineSettings.eval.kind == EvalKind::linear ? "*" : "",
+            engineSettings.eval.kind == EvalKind::nnue ? "*" : "");
     outputf("feature option=\"EvalFile -file %s\"\n", nnue::netSource());
     output("feature done=1\n");
 }

@@ -48,21 +48,21 @@ constexpr int singleMovePlies = 4;
 // search from there and each later one a ply more: the root move and i - 2
 // plies. The modern search's iteration is its depth.
 int pliesOfIteration(int iteration) {
-    if (searchKind == SearchKind::modern) return iteration;
+    if (engineSettings.search.kind == SearchKind::modern) return iteration;
     return iteration > 2 ? iteration - 1 : 1;
 }
 // The depth limit ("sd") at which the search stops after that many plies:
 // the classic search stops before the limit's iteration, the modern one
 // after it.
 int depthLimitForPlies(int plies) {
-    if (searchKind == SearchKind::modern) return plies > modernMaxDepth ? modernMaxDepth : plies;
+    if (engineSettings.search.kind == SearchKind::modern) return plies > modernMaxDepth ? modernMaxDepth : plies;
     return plies > maxIterations - 2 ? maxIterations : plies + 2;
 }
 
 // The modern search counts every node, quiescence nodes among them, in its
 // own object, and publishes the counts only at the end of each iteration.
 uint64_t nodesSearched() {
-    if (searchKind == SearchKind::modern) return mainModern.nodes;
+    if (engineSettings.search.kind == SearchKind::modern) return mainModern.nodes;
     return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces;
 }
 
@@ -116,7 +116,7 @@ void reportProgress(const SearchThread& t, int score) {
     // A result the table held from an earlier search ends the search before
     // its first line: the root's first move is that result's move, and its
     // depth that of the iteration before the one the search would start at.
-    const bool fromTable = t.root.lineIteration == 0 && searchKind == SearchKind::classic;
+    const bool fromTable = t.root.lineIteration == 0 && engineSettings.search.kind == SearchKind::classic;
     const Move* moves = fromTable ? t.moves[0] : t.pv.line[1];
     const int length = fromTable ? 1 : t.pv.length[0];
     for (int i = 0; i < length && i < maxSearchPly && isMove(moves[i]); ++i) {
@@ -312,7 +312,7 @@ void runGo(const GoRequest& go) {
     const int count = go.searchMoveCount ? go.searchMoveCount : legalMoves(gameBoard, moves);
     if (count == 1 && !go.infinite && !go.ponder) plies = plies > 0 ? std::min(plies, singleMovePlies) : singleMovePlies;
     // Without a depth of its own the engine's "sd" setting holds.
-    limits.depth = plies > 0 ? depthLimitForPlies(plies) : searchDepthLimit;
+    limits.depth = plies > 0 ? depthLimitForPlies(plies) : engineSettings.search.depthLimit;
     limits.movesToGo = go.movesToGo;
     limits.infinite = go.infinite;
     limits.ponder = go.ponder;

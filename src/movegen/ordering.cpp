@@ -26,8 +26,8 @@ Bitboard xrayBehind(const Board& b, Square through, Square target) {
 int staticExchange(const Board& b, Color side, Move m) {
     const Square to = toSquare(m), from = fromSquare(m);
     int gain[maxExchange];
-    gain[0] = pieceValue[b.mailbox[to]];
-    int pieceOnTarget = pieceValue[b.mailbox[from]];
+    gain[0] = engineSettings.board.pieceValue[b.mailbox[to]];
+    int pieceOnTarget = engineSettings.board.pieceValue[b.mailbox[from]];
     int sign = -1;
     int n = 1;
     Bitboard attackers = (b.attackersTo(to) & ~squareBit(from)) | xrayBehind(b, from, to);
@@ -45,7 +45,7 @@ int staticExchange(const Board& b, Color side, Move m) {
         if (next < 0) break;
         gain[n] = gain[n - 1] + sign * pieceOnTarget;
         ++n;
-        pieceOnTarget = pieceValue[b.mailbox[next]];
+        pieceOnTarget = engineSettings.board.pieceValue[b.mailbox[next]];
         attackers &= ~squareBit(next);
         sign = -sign;
         attackers |= xrayBehind(b, next, to);
@@ -62,7 +62,7 @@ Move* orderCaptures(Board& b, Move* list) {
     int count = 0;
     for (; isMove(list[count]); ++count) {
         Move m = list[count];
-        score[count] = b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : pieceValue[knight];
+        score[count] = b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : engineSettings.board.pieceValue[knight];
     }
     // Bubble sort: captures lists are short, and equal scores keep generation order.
     for (bool swapped = count > 1; swapped;) {

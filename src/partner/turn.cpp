@@ -50,7 +50,7 @@ void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& mo
         partnership.sittingWake = 0;
         searchControl.handsChanged = 0;
         const SearchLimits limits = turnLimits();
-        searchControl.restartOnNewHands = !gameControl.crazyhouseMode && searchKind == SearchKind::modern &&
+        searchControl.restartOnNewHands = !gameControl.crazyhouseMode && engineSettings.search.kind == SearchKind::modern &&
                                           restartsOnNewHands < mostRestartsOnNewHands && !limits.infinite;
         searchRoot(t, limits, out, move, score);
         searchControl.restartOnNewHands = 0;

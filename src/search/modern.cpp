@@ -18,8 +18,6 @@
 #include "search/search.h"
 #include "tables/tt.h"
 
-SearchKind searchKind = SearchKind::modern;
-
 namespace {
 
 // The natural logarithm of a positive whole number, at compile time: the
@@ -189,7 +187,7 @@ int ModernSearch::staticScoreAfter(Move m) {
 }
 
 int ModernSearch::evaluate() {
-    return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+    return engineSettings.eval.kind == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
 }
 
 namespace {
@@ -348,7 +346,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     for (Move m = picker.next(false); isMove(m) && best < beta; m = picker.next(false)) {
         // Out of check, a capture whose gain cannot lift the score to alpha
         // is left out; a losing one was never handed out.
-        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
+        if (!inCheck && promotionOf(m) == noPiece && standPat + engineSettings.board.pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
             continue;
         if (!tryMove(m)) return 0;
     }
@@ -430,8 +428,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // pieces in hand zugzwang hardly exists; a king the other side can
         // drop next to is the danger, so the opponent's checks are left to
         // the reduced search, which still sees them.
-        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
-            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
+        if (nullAllowed && engineSettings.search.nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
+            const int r = engineSettings.search.nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
             ss->played = noMove;
             b.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, false);
@@ -540,7 +538,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // A check whose piece stands safe keeps the line going one more ply:
         // in drop chess such checks are how attacks on the king are won.
         int extension = 0;
-        if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
+        if (givesCheck && engineSettings.search.checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
         if (m == hashMove) extension = std::max(extension, singularExtension);
         const int newDepth = depth - 1 + extension;
         ss->played = m;

@@ -8,14 +8,11 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/settings.h"
 #include "eval/nnue.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/thread.h"
-
-// Which search plays: "search modern|classic".
-enum class SearchKind { modern, classic };
-extern SearchKind searchKind;
 
 // Plies a modern search may reach below the root; the game's history leaves
 // room for them below the longest game (maxLineGamePly + modernMaxPly < historySize).

@@ -78,7 +78,7 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     b.makeMove(m);
     const int learned = learnProbe(b);
     if (firstIteration && !engineTime.fixed()) softMs -= 4.0 * learned;
-    const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
+    const int childDepth = depth - 1 + (engineSettings.search.checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
     s.at(0)->played = m;
     int score;
     if (first) {
@@ -402,7 +402,7 @@ void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
 }
 
 void searchRoot(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
-    if (searchKind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
+    if (engineSettings.search.kind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
     else rootSearch(t, limits, out, maxIterations, move, score);
 }
 

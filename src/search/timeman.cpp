@@ -10,7 +10,6 @@
 
 TimeManager engineTime;
 int gameStartClock = 0;
-int moveOverheadMs = 30;
 
 namespace {
 
@@ -26,7 +25,7 @@ double fixedMs(const SearchLimits& limits) { return limits.ponder ? unlimitedMs 
 
 }  // namespace
 
-double afterMoveOverhead(double ms, double least) { return std::max(ms - moveOverheadMs, least); }
+double afterMoveOverhead(double ms, double least) { return std::max(ms - engineSettings.search.moveOverheadMs, least); }
 
 double classicTurnMs(const SearchLimits& limits, Color engine) {
     if (isFixed(limits)) return fixedMs(limits);

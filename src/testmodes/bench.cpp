@@ -170,7 +170,7 @@ int runBench(int argc, char** argv) {
             break;
         }
         const long long start = nowMicros();
-        const FixedDepthResult r = searchKind == SearchKind::modern ? modernSearchToDepth(mainSearch, depth)
+        const FixedDepthResult r = engineSettings.search.kind == SearchKind::modern ? modernSearchToDepth(mainSearch, depth)
                                                                     : searchFixedDepth(mainSearch, depth);
         const long long micros = nowMicros() - start;
         totalNodes += r.nodes;

@@ -142,9 +142,9 @@ TEST_F(SearchTest, NullMoveOffMeansNoNullMoveAnywhere) {
         for (int p = root; p < root + maxSearchPly + 1; ++p) found += mainSearch.board.moveHistory[p] == noMove;
         return found;
     };
-    nullReduction = defaultNullReduction;
+    engineSettings.search.nullReduction = defaultNullReduction;
     EXPECT_GT(marksLeft(false), 0);
-    nullReduction = 0;
+    engineSettings.search.nullReduction = 0;
     EXPECT_EQ(marksLeft(false), 0);
     EXPECT_EQ(marksLeft(true), 0);
     EXPECT_GT(mainSearch.counters.searches, 10000u);

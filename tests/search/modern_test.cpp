@@ -317,13 +317,13 @@ TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
     ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
     nnue::loadBuiltinNet();
     ASSERT_TRUE(nnue::netLoaded());
-    const EvalKind kept = modernEval;
+    const EvalKind kept = engineSettings.eval.kind;
     for (EvalKind kind : {EvalKind::linear, EvalKind::nnue}) {
-        modernEval = kind;
+        engineSettings.eval.kind = kind;
         own.thread->reset(gameBoard);
         const FixedDepthResult r = modernSearchToNodes(*own.thread, *own.search, 1000);
         EXPECT_TRUE(isLegalMove(gameBoard, r.best));
         EXPECT_LE(r.nodes, 20000u + 64);
     }
-    modernEval = kept;
+    engineSettings.eval.kind = kept;
 }

@@ -61,10 +61,10 @@ struct RecordingObserver final : SilentObserver {
 }  // namespace
 
 TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
-    const SearchKind kept = searchKind;
+    const SearchKind kept = engineSettings.search.kind;
     for (SearchKind kind : {SearchKind::modern, SearchKind::classic}) {
         SCOPED_TRACE(kind == SearchKind::modern ? "modern" : "classic");
-        searchKind = kind;
+        engineSettings.search.kind = kind;
         startGame(gameBoard);
         startSearch();
         mainSearch.reset(gameBoard);
@@ -86,5 +86,5 @@ TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
         EXPECT_EQ(observer.finalMove_, move);
         searchControl.stopSearch = 0;
     }
-    searchKind = kept;
+    engineSettings.search.kind = kept;
 }

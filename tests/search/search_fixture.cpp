@@ -30,7 +30,7 @@ void SearchTest::TearDown() {
     gameControl.crazyhouseMode = 1;
     partnership.partnerSitting = partnership.partnerSaidGo = 0;
     searchControl.stopSearch = 0;
-    nullReduction = defaultNullReduction;
+    engineSettings.search.nullReduction = defaultNullReduction;
 }
 
 void SearchTest::startSearch(int iteration) {
