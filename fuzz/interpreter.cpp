@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "movegen/movegen.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -30,7 +31,7 @@ void engineTurn() {
     if (legalMoves(gameBoard, moves) == 0) return;
     if (engineSettings.search.depthLimit < 1 || engineSettings.search.depthLimit > 3) engineSettings.search.depthLimit = 3;
     Move m = noMove;
-    think(mainSearch, engineTurnLimits, xboardObserver, m);
+    think(engineSearch.main, engineTurnLimits, xboardObserver, m);
     if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode) playMove(gameBoard, m, Announce::yes);
 }
 

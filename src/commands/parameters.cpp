@@ -9,6 +9,7 @@
 #include "eval/nnue.h"
 #include "eval/values.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/threads.h"
@@ -54,7 +55,7 @@ void setPlacementFactor(int32_t factor) {
     engineSettings.board.placementFactor = factor;
     buildPieceSquareTables();
     gameBoard.placementSum = placementFromScratch(gameBoard);
-    mainSearch.board.placementSum = placementFromScratch(mainSearch.board);
+    engineSearch.main.board.placementSum = placementFromScratch(engineSearch.main.board);
 }
 
 }  // namespace

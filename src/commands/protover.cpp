@@ -11,6 +11,7 @@
 #include "eval/nnue.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/search.h"
 #include "tables/learn.h"
@@ -191,7 +192,7 @@ void postCommand(const CommandWords&, const char*) { gameControl.postThinking = 
 void nopostCommand(const CommandWords&, const char*) { gameControl.postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
-    if (gameControl.analyzeMode) xboardObserver.statusReply(mainSearch);
+    if (gameControl.analyzeMode) xboardObserver.statusReply(engineSearch.main);
 }
 
 void unknownCommand(const CommandWords& words, const char*) {

@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -193,7 +194,7 @@ void setOption(const char* arguments) {
 
 void newGame() {
     mainTable.clear();
-    mainSearch.history.clear();
+    engineSearch.main.history.clear();
     clearSearchTables();
     startUciGame();
     // A personality's file is a file of the engine's own commands.

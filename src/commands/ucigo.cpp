@@ -11,6 +11,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -62,8 +63,8 @@ int depthLimitForPlies(int plies) {
 // The modern search counts every node, quiescence nodes among them, in its
 // own object, and publishes the counts only at the end of each iteration.
 uint64_t nodesSearched() {
-    if (engineSettings.search.kind == SearchKind::modern) return mainModern.nodes;
-    return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces;
+    if (engineSettings.search.kind == SearchKind::modern) return engineSearch.modern.nodes;
+    return uint64_t(engineSearch.main.counters.searches) + engineSearch.main.counters.quiesces;
 }
 
 // A long iteration still says every second how far the search has come.
@@ -84,7 +85,7 @@ void searchDuties() {
     const long long now = nowMs();
     if (now - lastInfoMs < progressIntervalMs) return;
     lastInfoMs = now;
-    const long long elapsed = now - mainSearch.root.startMs;
+    const long long elapsed = now - engineSearch.main.root.startMs;
     const uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
     protocolOutputf("info nodes %llu nps %llu time %lld hashfull %d\n", (unsigned long long)nodes,
                     (unsigned long long)nps, elapsed, hashPermill());
@@ -222,7 +223,7 @@ void uciPonderHit() {
     // from the start, under the limits of the "go ponder".
     ponderActive = false;
     ponderHitSeen = true;
-    engineTime.ponderHit();
+    engineSearch.time.ponderHit();
 }
 
 void readGo(const char* arguments, GoRequest& go) {
@@ -297,8 +298,8 @@ void runGo(const GoRequest& go) {
     }
     const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
-    if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < limits.clockMs[us]))
-        gameStartClock = limits.clockMs[us];
+    if (onClock && (newGameAhead || gameBoard.ply < 3 || engineSearch.gameStartClock < limits.clockMs[us]))
+        engineSearch.gameStartClock = limits.clockMs[us];
     newGameAhead = false;
 
     if (moveTimeMs > 0) {
@@ -328,7 +329,7 @@ void runGo(const GoRequest& go) {
                              : interval > defaultSearchPollInterval ? defaultSearchPollInterval
                                                                     : int(interval);
     }
-    SearchThread& t = mainSearch;
+    SearchThread& t = engineSearch.main;
 
     stopRequested = false;
     searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = 0;

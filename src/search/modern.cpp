@@ -154,7 +154,6 @@ bool isPseudoLegal(const Board& b, Move m) {
            !(occupied & squareBit(to));
 }
 
-ModernSearch mainModern;
 
 void ModernSearch::reset(SearchThread& t) {
     thread = &t;

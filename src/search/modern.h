@@ -119,9 +119,6 @@ private:
     void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
 };
 
-// The main search's tables.
-extern ModernSearch mainModern;
-
 // Root interface (modernroot.cpp), as rootSearch is for the classic search:
 // the engine's move from t's board, the score on the classic scale (a mate
 // in N moves is 30000 - 10 N).

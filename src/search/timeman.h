@@ -46,7 +46,3 @@ private:
     Plan kind_ = Plan::classic;
     TimePlan plan_ = {0, 0};
 };
-
-// The time manager of the engine's own search: the root plans with it and
-// UCI's "ponderhit", which arrives during the search, reaches it.
-extern TimeManager engineTime;

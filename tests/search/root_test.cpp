@@ -5,6 +5,7 @@
 #include "common/flags.h"
 #include "io/log_capture.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -36,7 +37,7 @@ TEST_F(SearchTest, TimeForTheTurn) {
         SearchLimits limits;
         limits.clockMs[black] = c.my;
         limits.clockMs[white] = c.opp;
-        gameStartClock = c.startClock;
+        engineSearch.gameStartClock = c.startClock;
         limits.depth = c.depthLimit;
         limits.infinite = c.analyze;
         EXPECT_EQ(classicTurnMs(limits, black), c.limit) << c.bughouse << " " << c.my << " " << c.opp;
@@ -67,7 +68,7 @@ TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
         engineSettings.search.kind = kind;
         startGame(gameBoard);
         startSearch();
-        mainSearch.reset(gameBoard);
+        engineSearch.main.reset(gameBoard);
         SearchLimits limits;
         limits.depth = 4;
         limits.moveMs = unlimitedMs;
@@ -76,7 +77,7 @@ TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
         int score = 0;
         LogCapture log;
         ::testing::internal::CaptureStdout();
-        searchRoot(mainSearch, limits, observer, move, score);
+        searchRoot(engineSearch.main, limits, observer, move, score);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(log.text(), "");
         EXPECT_EQ(observer.starts, 1);

@@ -2,6 +2,7 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "support/positions.h"
@@ -35,9 +36,9 @@ void SearchTest::TearDown() {
 
 void SearchTest::startSearch(int iteration) {
     mainTable.clear();
-    mainSearch.history.clear();
-    gameBoard.copyTo(mainSearch.board);
-    mainSearch.board.setInCheckAt(0);
-    mainSearch.counters.searches = mainSearch.counters.quiesces = mainSearch.counters.hashHits = 0;
-    mainSearch.root.iteration = iteration;
+    engineSearch.main.history.clear();
+    gameBoard.copyTo(engineSearch.main.board);
+    engineSearch.main.board.setInCheckAt(0);
+    engineSearch.main.counters.searches = engineSearch.main.counters.quiesces = engineSearch.main.counters.hashHits = 0;
+    engineSearch.main.root.iteration = iteration;
 }
