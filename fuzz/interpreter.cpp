@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "movegen/movegen.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -28,9 +29,9 @@ void engineTurn() {
     if (gameBoard.sideToMove != gameBoard.engineColor) return;
     Move moves[moveListSize];
     if (legalMoves(gameBoard, moves) == 0) return;
-    if (searchDepthLimit < 1 || searchDepthLimit > 3) searchDepthLimit = 3;
+    if (engineSettings.search.depthLimit < 1 || engineSettings.search.depthLimit > 3) engineSettings.search.depthLimit = 3;
     Move m = noMove;
-    think(mainSearch, engineTurnLimits, xboardObserver, m);
+    think(engineSearch.main, engineTurnLimits, xboardObserver, m);
     if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode) playMove(gameBoard, m, Announce::yes);
 }
 

@@ -83,7 +83,7 @@ int makeWithRules(Board& b, Move m) {
         u.changes.pieceCount = 1;
         u.changes.pieces[0] = pieceChange(s, p, offBoard, t);
         u.changes.hand = handChange(s, p, b.holdings[s][p] + 1, b.holdings[s][p]);
-        b.materialSum -= whiteSign(s) * pieceValue[p];
+        b.materialSum -= whiteSign(s) * engineSettings.board.pieceValue[p];
         b.toggleNextHoldingKey(s, p);
         b.hashKey ^= epKey[b.epSquare] ^ epKey[noEpSquare];
         b.epSquare = noEpSquare;
@@ -203,7 +203,7 @@ void unmakeWithRules(Board& b) {
     if (f == dropSquare) {
         b.removePiece(s, p, t, UpdateKey::no, UpdateAttacks::no);
         b.holdings[s][p] += 1;
-        b.materialSum += whiteSign(s) * pieceValue[p];
+        b.materialSum += whiteSign(s) * engineSettings.board.pieceValue[p];
         return;
     }
 

@@ -82,10 +82,10 @@ int32_t materialFromScratch(const Board& b) {
         for (Bitboard pieces = b.colorBits[c]; pieces;) {
             const Square s = popLowest(pieces);
             const PieceType t = b.mailbox[s];
-            material += whiteSign(c) * pieceValue[t];
-            if (b.promotedBits & squareBit(s)) promotionGain += whiteSign(c) * (pieceValue[t] - pieceValue[pawn]);
+            material += whiteSign(c) * engineSettings.board.pieceValue[t];
+            if (b.promotedBits & squareBit(s)) promotionGain += whiteSign(c) * (engineSettings.board.pieceValue[t] - engineSettings.board.pieceValue[pawn]);
         }
-        for (PieceType t = pawn; t <= queen; ++t) material += whiteSign(c) * b.holdings[c][t] * pieceValue[t];
+        for (PieceType t = pawn; t <= queen; ++t) material += whiteSign(c) * b.holdings[c][t] * engineSettings.board.pieceValue[t];
     }
     if (b.makeHandler != crazyhouseMake) return material;
     return (material + promotionGain) / 2;
@@ -110,7 +110,7 @@ int32_t placementFromScratch(const Board& b) {
     for (Color c : {white, black}) {
         for (Bitboard pieces = b.colorBits[c]; pieces;) {
             const Square s = popLowest(pieces);
-            sum += whiteSign(c) * pieceSquareTable[c][b.mailbox[s]][s];
+            sum += whiteSign(c) * engineSettings.board.pieceSquareTable[c][b.mailbox[s]][s];
         }
     }
     return sum;

@@ -252,8 +252,8 @@ inline Bitboard Board::placePiece(Color c, PieceType t, Square s, UpdateKey k, U
                                   UndoRecord* saveCounts) {
     Bitboard attacked = 0;
     mailbox[s] = t;
-    materialSum += whiteSign(c) * pieceValue[t];
-    placementSum += whiteSign(c) * pieceSquareTable[c][t][s];
+    materialSum += whiteSign(c) * engineSettings.board.pieceValue[t];
+    placementSum += whiteSign(c) * engineSettings.board.pieceSquareTable[c][t][s];
     // Counted while s is still empty, so the lines through s are still open.
     if (a == UpdateAttacks::yes) attacked = countPieceAt(c, t, s, 1, saveCounts);
     addPieceBits(c, t, s);
@@ -264,8 +264,8 @@ inline Bitboard Board::placePiece(Color c, PieceType t, Square s, UpdateKey k, U
 inline Bitboard Board::removePiece(Color c, PieceType t, Square s, UpdateKey k, UpdateAttacks a) {
     Bitboard attacked = 0;
     mailbox[s] = noPiece;
-    materialSum -= whiteSign(c) * pieceValue[t];
-    placementSum -= whiteSign(c) * pieceSquareTable[c][t][s];
+    materialSum -= whiteSign(c) * engineSettings.board.pieceValue[t];
+    placementSum -= whiteSign(c) * engineSettings.board.pieceSquareTable[c][t][s];
     removePieceBits(c, t, s);
     if (a == UpdateAttacks::yes) attacked = countPieceAt(c, t, s, -1, nullptr);
     if (k == UpdateKey::yes) toggleSquareKey(c, t, s);
@@ -276,10 +276,10 @@ inline Bitboard Board::replacePiece(Color capturedColor, PieceType capturedType,
                                     PieceType capturerType, Square s, UpdateKey k, UpdateAttacks a) {
     Bitboard attacked = 0;
     mailbox[s] = capturerType;
-    materialSum -= whiteSign(capturedColor) * pieceValue[capturedType];
-    materialSum += whiteSign(capturerColor) * pieceValue[capturerType];
-    placementSum -= whiteSign(capturedColor) * pieceSquareTable[capturedColor][capturedType][s];
-    placementSum += whiteSign(capturerColor) * pieceSquareTable[capturerColor][capturerType][s];
+    materialSum -= whiteSign(capturedColor) * engineSettings.board.pieceValue[capturedType];
+    materialSum += whiteSign(capturerColor) * engineSettings.board.pieceValue[capturerType];
+    placementSum -= whiteSign(capturedColor) * engineSettings.board.pieceSquareTable[capturedColor][capturedType][s];
+    placementSum += whiteSign(capturerColor) * engineSettings.board.pieceSquareTable[capturerColor][capturerType][s];
     removePieceBits(capturedColor, capturedType, s);
     addPieceBits(capturerColor, capturerType, s);
     if (a == UpdateAttacks::yes) {
@@ -304,7 +304,7 @@ inline void Board::movePiece(Color c, PieceType t, Square from, Square to, Updat
                              UndoRecord* saveCounts) {
     mailbox[from] = noPiece;
     mailbox[to] = t;
-    placementSum += whiteSign(c) * (pieceSquareTable[c][t][to] - pieceSquareTable[c][t][from]);
+    placementSum += whiteSign(c) * (engineSettings.board.pieceSquareTable[c][t][to] - engineSettings.board.pieceSquareTable[c][t][from]);
     if (k == UpdateKey::yes) hashKey ^= pieceKey[c][t][from] ^ pieceKey[c][t][to];
     if (a == UpdateAttacks::yes) countMove(c, t, from, to, saveCounts);
     movePieceBits(c, t, from, to);
@@ -316,9 +316,9 @@ inline void Board::capturePiece(Color c, PieceType t, Square from, Square to, Pi
     const Color o = otherColor(c);
     mailbox[from] = noPiece;
     mailbox[to] = t;
-    materialSum -= whiteSign(o) * pieceValue[captured];
-    placementSum += whiteSign(c) * (pieceSquareTable[c][t][to] - pieceSquareTable[c][t][from]) -
-                    whiteSign(o) * pieceSquareTable[o][captured][to];
+    materialSum -= whiteSign(o) * engineSettings.board.pieceValue[captured];
+    placementSum += whiteSign(c) * (engineSettings.board.pieceSquareTable[c][t][to] - engineSettings.board.pieceSquareTable[c][t][from]) -
+                    whiteSign(o) * engineSettings.board.pieceSquareTable[o][captured][to];
     hashKey ^= pieceKey[c][t][from] ^ pieceKey[o][captured][to] ^ pieceKey[c][t][to];
     countCapture(c, t, from, to, captured, saveCounts);
     const Occupancy& left = occupancyBits.of[from];

@@ -77,14 +77,14 @@ int Board::setHoldingCount(Color c, PieceType t, int count) {
         holdings[c][t] += 1;
         toggleHoldingKey(c, t);
     }
-    materialSum += whiteSign(c) * (count - old) * pieceValue[t];
+    materialSum += whiteSign(c) * (count - old) * engineSettings.board.pieceValue[t];
     holdings[c][t] = count;
     return 0;
 }
 
 void Board::addToHoldings(Color c, PieceType t, UpdateKey k) {
     holdings[c][t] += 1;
-    materialSum += whiteSign(c) * pieceValue[t];
+    materialSum += whiteSign(c) * engineSettings.board.pieceValue[t];
     if (k == UpdateKey::yes) toggleHoldingKey(c, t);
 }
 

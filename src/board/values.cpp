@@ -1,12 +1,5 @@
 #include "board/values.h"
 
-// The pawn to queen values are the "rvalue", "nvalue", "bvalue" and "qvalue"
-// parameters themselves, so every reader sees a change at once.
-int32_t pieceValue[7] = {defaultPieceValue[0], defaultPieceValue[1], defaultPieceValue[2], defaultPieceValue[3],
-                         defaultPieceValue[4], defaultPieceValue[5], defaultPieceValue[6]};
-int32_t pieceSquareTable[2][7][64];
-int32_t placementFactor = defaultPlacementFactor;
-
 namespace {
 
 // Diagrams from the owner's side, far rank first, files a to h.
@@ -48,9 +41,9 @@ constexpr Diagram kingBase = {
 void fillFromDiagram(PieceType t, const Diagram& base) {
     for (int row = 0; row < 8; ++row) {
         for (int file = 0; file < 8; ++file) {
-            int32_t value = base[row][file] * placementFactor;
-            pieceSquareTable[white][t][squareAt(file, 7 - row)] = value;
-            pieceSquareTable[black][t][squareAt(file, row)] = value;
+            int32_t value = base[row][file] * engineSettings.board.placementFactor;
+            engineSettings.board.pieceSquareTable[white][t][squareAt(file, 7 - row)] = value;
+            engineSettings.board.pieceSquareTable[black][t][squareAt(file, row)] = value;
         }
     }
 }
@@ -58,7 +51,7 @@ void fillFromDiagram(PieceType t, const Diagram& base) {
 }  // namespace
 
 void buildPieceSquareTables() {
-    for (auto& colour : pieceSquareTable)
+    for (auto& colour : engineSettings.board.pieceSquareTable)
         for (auto& row : colour)
             for (int32_t& entry : row) entry = 0;
     fillFromDiagram(pawn, pawnBase);

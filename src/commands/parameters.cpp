@@ -9,6 +9,7 @@
 #include "eval/nnue.h"
 #include "eval/values.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/threads.h"
@@ -30,18 +31,18 @@ struct Parameter {
 // The twelve parameter words and their defaults; defactor is among them
 // but also rebuilds the placement tables (setPlacementFactor).
 Parameter parameters[] = {
-    {"sd", &searchDepthLimit, defaultSearchDepthLimit, 0, 32},
-    {"nullreduct", &nullReduction, defaultNullReduction, 0, 4},
-    {"capext", &captureExtension, defaultCaptureExtension, 0, 8},
-    {"checkext", &checkExtension, defaultCheckExtension, 0, 4},
-    {"forceext", &forceExtension, defaultForceExtension, 0, 4},
-    {"qvalue", &pieceValue[queen], defaultPieceValue[queen], 0, 2000},
-    {"rvalue", &pieceValue[rook], defaultPieceValue[rook], 0, 2000},
-    {"bvalue", &pieceValue[bishop], defaultPieceValue[bishop], 0, 2000},
-    {"nvalue", &pieceValue[knight], defaultPieceValue[knight], 0, 2000},
-    {"bcfactor", &controlFactor, defaultControlFactor, 0, 50},
-    {"nkfactor", &kingDangerFactor, defaultKingDangerFactor, 0, 50},
-    {"defactor", &placementFactor, defaultPlacementFactor, 0, 20},
+    {"sd", &engineSettings.search.depthLimit, defaultSearchDepthLimit, 0, 32},
+    {"nullreduct", &engineSettings.search.nullReduction, defaultNullReduction, 0, 4},
+    {"capext", &engineSettings.search.captureExtension, defaultCaptureExtension, 0, 8},
+    {"checkext", &engineSettings.search.checkExtension, defaultCheckExtension, 0, 4},
+    {"forceext", &engineSettings.search.forceExtension, defaultForceExtension, 0, 4},
+    {"qvalue", &engineSettings.board.pieceValue[queen], defaultPieceValue[queen], 0, 2000},
+    {"rvalue", &engineSettings.board.pieceValue[rook], defaultPieceValue[rook], 0, 2000},
+    {"bvalue", &engineSettings.board.pieceValue[bishop], defaultPieceValue[bishop], 0, 2000},
+    {"nvalue", &engineSettings.board.pieceValue[knight], defaultPieceValue[knight], 0, 2000},
+    {"bcfactor", &engineSettings.eval.controlFactor, defaultControlFactor, 0, 50},
+    {"nkfactor", &engineSettings.eval.kingDangerFactor, defaultKingDangerFactor, 0, 50},
+    {"defactor", &engineSettings.board.placementFactor, defaultPlacementFactor, 0, 20},
 };
 static_assert(sizeof(int) == sizeof(int32_t), "the search parameters share the table with the values");
 static_assert(sizeof parameters / sizeof parameters[0] == parameterWordCount);
@@ -50,20 +51,20 @@ static_assert(sizeof parameters / sizeof parameters[0] == parameterWordCount);
 // running sum of table entries, so they are summed anew over the new tables;
 // make and unmake keep them right from there, even in a running search.
 void setPlacementFactor(int32_t factor) {
-    if (factor == placementFactor) return;
-    placementFactor = factor;
+    if (factor == engineSettings.board.placementFactor) return;
+    engineSettings.board.placementFactor = factor;
     buildPieceSquareTables();
     gameBoard.placementSum = placementFromScratch(gameBoard);
-    mainSearch.board.placementSum = placementFromScratch(mainSearch.board);
+    engineSearch.main.board.placementSum = placementFromScratch(engineSearch.main.board);
 }
 
 }  // namespace
 
 void resetParameters() {
     for (const Parameter& p : parameters)
-        if (p.value != &placementFactor) *p.value = p.defaultValue;
-    pieceValue[pawn] = defaultPieceValue[pawn];
-    frontierPlies = defaultFrontierPlies;
+        if (p.value != &engineSettings.board.placementFactor) *p.value = p.defaultValue;
+    engineSettings.board.pieceValue[pawn] = defaultPieceValue[pawn];
+    engineSettings.search.frontierPlies = defaultFrontierPlies;
     setPlacementFactor(defaultPlacementFactor);
 }
 
@@ -72,12 +73,12 @@ bool setParameter(const char* word, const char* number) {
         if (strcmp(word, p.word) != 0) continue;
         const int32_t value = readBounded(number, -parameterLimit, parameterLimit);
         // A negative depth limit has no meaning; it used to read as none.
-        if (p.value == &searchDepthLimit && value < 0) {
+        if (p.value == &engineSettings.search.depthLimit && value < 0) {
             char echo[echoBufferSize];
             outputf("Error (sd is a depth of 0 or more, 0 for none): %s\n", echoText(number, echo));
             return true;
         }
-        if (p.value == &placementFactor) setPlacementFactor(value);
+        if (p.value == &engineSettings.board.placementFactor) setPlacementFactor(value);
         else *p.value = value;
         return true;
     }
@@ -114,8 +115,8 @@ bool setSearchKind(const char* word) {
     else if (!strcmp(word, "classic")) kind = SearchKind::classic;
     else return false;
     // The two searches read the table's entries differently.
-    if (kind != searchKind) forgetSearchResults();
-    searchKind = kind;
+    if (kind != engineSettings.search.kind) forgetSearchResults();
+    engineSettings.search.kind = kind;
     return true;
 }
 
@@ -130,8 +131,8 @@ const char* setEvalKind(const char* word) {
     else if (!strcmp(word, "nnue")) kind = EvalKind::nnue;
     else return "eval is linear or nnue";
     if (kind == EvalKind::nnue && !nnue::netLoaded()) return "no net is loaded; nnue FILE loads one";
-    if (kind != modernEval) forgetSearchResults();
-    modernEval = kind;
+    if (kind != engineSettings.eval.kind) forgetSearchResults();
+    engineSettings.eval.kind = kind;
     return nullptr;
 }
 
@@ -146,7 +147,7 @@ const char* loadNet(const char* path) {
     requestStop();
     stopHelpers();
     const char* why = nnue::loadNetFile(path);
-    if (!why && modernEval == EvalKind::nnue) forgetSearchResults();
+    if (!why && engineSettings.eval.kind == EvalKind::nnue) forgetSearchResults();
     return why;
 }
 
@@ -168,5 +169,5 @@ void coresCommand(const CommandWords& words, const char*) {
         return;
     }
     setSearchThreadCount(int(n));
-    if (n > 1 && searchKind == SearchKind::classic) comment("The classic search searches on one core.\n");
+    if (n > 1 && engineSettings.search.kind == SearchKind::classic) comment("The classic search searches on one core.\n");
 }

@@ -200,7 +200,7 @@ void goCommand(const CommandWords&, const char*) {
     searchControl.stopSearch = 1;
     searchControl.keepWaiting = 1;
     // The modern search keeps its table through the game.
-    if (searchKind == SearchKind::classic) mainTable.clear();
+    if (engineSettings.search.kind == SearchKind::classic) mainTable.clear();
 }
 
 void quitCommand(const CommandWords&, const char*) {
@@ -242,7 +242,7 @@ void forceCommand(const CommandWords&, const char*) {
         } else {
             searchControl.stopSearch = 1;
             searchControl.keepWaiting = 1;
-            if (searchKind == SearchKind::classic) mainTable.clear();
+            if (engineSettings.search.kind == SearchKind::classic) mainTable.clear();
         }
     }
     gameControl.analyzeMode = 0;

@@ -11,6 +11,7 @@
 #include "eval/nnue.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/search.h"
 #include "tables/learn.h"
@@ -65,10 +66,10 @@ void printFeatures() {
             versionLabel);
     printParameterOptions();
     outputf("feature option=\"learn -check %d\"\n", gameControl.learningOn ? 1 : 0);
-    outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", searchKind == SearchKind::modern ? "*" : "",
-            searchKind == SearchKind::classic ? "*" : "");
-    outputf("feature option=\"Eval -combo %slinear /// %snnue\"\n", modernEval == EvalKind::linear ? "*" : "",
-            modernEval == EvalKind::nnue ? "*" : "");
+    outputf("feature option=\"Search -combo %smodern /// %sclassic\"\n", engineSettings.search.kind == SearchKind::modern ? "*" : "",
+            engineSettings.search.kind == SearchKind::classic ? "*" : "");
+    outputf("feature option=\"Eval -combo %slinear /// %snnue\"\n", engineSettings.eval.kind == EvalKind::linear ? "*" : "",
+            engineSettings.eval.kind == EvalKind::nnue ? "*" : "");
     outputf("feature option=\"EvalFile -file %s\"\n", nnue::netSource());
     output("feature done=1\n");
 }
@@ -191,7 +192,7 @@ void postCommand(const CommandWords&, const char*) { gameControl.postThinking = 
 void nopostCommand(const CommandWords&, const char*) { gameControl.postThinking = 0; }
 
 void statusCommand(const CommandWords&, const char*) {
-    if (gameControl.analyzeMode) xboardObserver.statusReply(mainSearch);
+    if (gameControl.analyzeMode) xboardObserver.statusReply(engineSearch.main);
 }
 
 void unknownCommand(const CommandWords& words, const char*) {

@@ -8,7 +8,7 @@
 
 SearchLimits engineTurnLimits() {
     SearchLimits limits;
-    limits.depth = searchDepthLimit;
+    limits.depth = engineSettings.search.depthLimit;
     limits.moveMs = gameControl.fixedMoveMs;
     for (Color c : {white, black}) {
         limits.clockMs[c] = gameBoard.clockMs[c];

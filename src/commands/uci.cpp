@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -67,13 +68,13 @@ void sendHandshake() {
     protocolOutputf("option name Hash type spin default %lld min %d max %d\n", hashMb, minHashMb, maxHashMb);
     protocolOutputf("option name Threads type spin default 1 min 1 max %d\n", maxSearchThreads);
     protocolOutputf("option name Search type combo default %s var modern var classic\n",
-                    searchKind == SearchKind::modern ? "modern" : "classic");
+                    engineSettings.search.kind == SearchKind::modern ? "modern" : "classic");
     protocolOutputf("option name Eval type combo default %s var linear var nnue\n",
-                    modernEval == EvalKind::nnue ? "nnue" : "linear");
+                    engineSettings.eval.kind == EvalKind::nnue ? "nnue" : "linear");
     protocolOutputf("option name EvalFile type string default %s\n",
                     nnue::netSource()[0] ? nnue::netSource() : "<empty>");
     protocolOutputf("option name Ponder type check default %s\n", ponderAllowed ? "true" : "false");
-    protocolOutputf("option name Move Overhead type spin default %d min 0 max %d\n", moveOverheadMs,
+    protocolOutputf("option name Move Overhead type spin default %d min 0 max %d\n", engineSettings.search.moveOverheadMs,
                     maxMoveOverheadMs);
     protocolOutputf("option name UCI_AnalyseMode type check default %s\n", analyseMode ? "true" : "false");
     protocolOutput("option name Clear Hash type button\n");
@@ -175,7 +176,7 @@ void setOption(const char* arguments) {
     } else if (!strcasecmp(name, "Ponder")) {
         readCheck(name, value, ponderAllowed);
     } else if (!strcasecmp(name, "Move Overhead")) {
-        if (readSpin(name, value, 0, maxMoveOverheadMs, number)) moveOverheadMs = int(number);
+        if (readSpin(name, value, 0, maxMoveOverheadMs, number)) engineSettings.search.moveOverheadMs = int(number);
     } else if (!strcasecmp(name, "UCI_AnalyseMode")) {
         readCheck(name, value, analyseMode);
     } else if (!strcasecmp(name, "Clear Hash")) {
@@ -193,7 +194,7 @@ void setOption(const char* arguments) {
 
 void newGame() {
     mainTable.clear();
-    mainSearch.history.clear();
+    engineSearch.main.history.clear();
     clearSearchTables();
     startUciGame();
     // A personality's file is a file of the engine's own commands.

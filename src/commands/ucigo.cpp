@@ -11,6 +11,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -48,22 +49,22 @@ constexpr int singleMovePlies = 4;
 // search from there and each later one a ply more: the root move and i - 2
 // plies. The modern search's iteration is its depth.
 int pliesOfIteration(int iteration) {
-    if (searchKind == SearchKind::modern) return iteration;
+    if (engineSettings.search.kind == SearchKind::modern) return iteration;
     return iteration > 2 ? iteration - 1 : 1;
 }
 // The depth limit ("sd") at which the search stops after that many plies:
 // the classic search stops before the limit's iteration, the modern one
 // after it.
 int depthLimitForPlies(int plies) {
-    if (searchKind == SearchKind::modern) return plies > modernMaxDepth ? modernMaxDepth : plies;
+    if (engineSettings.search.kind == SearchKind::modern) return plies > modernMaxDepth ? modernMaxDepth : plies;
     return plies > maxIterations - 2 ? maxIterations : plies + 2;
 }
 
 // The modern search counts every node, quiescence nodes among them, in its
 // own object, and publishes the counts only at the end of each iteration.
 uint64_t nodesSearched() {
-    if (searchKind == SearchKind::modern) return mainModern.nodes;
-    return uint64_t(mainSearch.counters.searches) + mainSearch.counters.quiesces;
+    if (engineSettings.search.kind == SearchKind::modern) return engineSearch.modern.nodes;
+    return uint64_t(engineSearch.main.counters.searches) + engineSearch.main.counters.quiesces;
 }
 
 // A long iteration still says every second how far the search has come.
@@ -84,7 +85,7 @@ void searchDuties() {
     const long long now = nowMs();
     if (now - lastInfoMs < progressIntervalMs) return;
     lastInfoMs = now;
-    const long long elapsed = now - mainSearch.root.startMs;
+    const long long elapsed = now - engineSearch.main.root.startMs;
     const uint64_t nps = elapsed > 0 ? nodes * 1000 / uint64_t(elapsed) : 0;
     protocolOutputf("info nodes %llu nps %llu time %lld hashfull %d\n", (unsigned long long)nodes,
                     (unsigned long long)nps, elapsed, hashPermill());
@@ -116,7 +117,7 @@ void reportProgress(const SearchThread& t, int score) {
     // A result the table held from an earlier search ends the search before
     // its first line: the root's first move is that result's move, and its
     // depth that of the iteration before the one the search would start at.
-    const bool fromTable = t.root.lineIteration == 0 && searchKind == SearchKind::classic;
+    const bool fromTable = t.root.lineIteration == 0 && engineSettings.search.kind == SearchKind::classic;
     const Move* moves = fromTable ? t.moves[0] : t.pv.line[1];
     const int length = fromTable ? 1 : t.pv.length[0];
     for (int i = 0; i < length && i < maxSearchPly && isMove(moves[i]); ++i) {
@@ -222,7 +223,7 @@ void uciPonderHit() {
     // from the start, under the limits of the "go ponder".
     ponderActive = false;
     ponderHitSeen = true;
-    engineTime.ponderHit();
+    engineSearch.time.ponderHit();
 }
 
 void readGo(const char* arguments, GoRequest& go) {
@@ -297,8 +298,8 @@ void runGo(const GoRequest& go) {
     }
     const bool onClock = go.clockMs[us] >= 0 && moveTimeMs == 0;
     // The allocation weighs the clock the game started with.
-    if (onClock && (newGameAhead || gameBoard.ply < 3 || gameStartClock < limits.clockMs[us]))
-        gameStartClock = limits.clockMs[us];
+    if (onClock && (newGameAhead || gameBoard.ply < 3 || engineSearch.gameStartClock < limits.clockMs[us]))
+        engineSearch.gameStartClock = limits.clockMs[us];
     newGameAhead = false;
 
     if (moveTimeMs > 0) {
@@ -312,7 +313,7 @@ void runGo(const GoRequest& go) {
     const int count = go.searchMoveCount ? go.searchMoveCount : legalMoves(gameBoard, moves);
     if (count == 1 && !go.infinite && !go.ponder) plies = plies > 0 ? std::min(plies, singleMovePlies) : singleMovePlies;
     // Without a depth of its own the engine's "sd" setting holds.
-    limits.depth = plies > 0 ? depthLimitForPlies(plies) : searchDepthLimit;
+    limits.depth = plies > 0 ? depthLimitForPlies(plies) : engineSettings.search.depthLimit;
     limits.movesToGo = go.movesToGo;
     limits.infinite = go.infinite;
     limits.ponder = go.ponder;
@@ -328,7 +329,7 @@ void runGo(const GoRequest& go) {
                              : interval > defaultSearchPollInterval ? defaultSearchPollInterval
                                                                     : int(interval);
     }
-    SearchThread& t = mainSearch;
+    SearchThread& t = engineSearch.main;
 
     stopRequested = false;
     searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = 0;

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "io/io.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/search.h"
 
 // How long the opponent may think in bughouse before the partner is asked to sit.
@@ -53,7 +54,7 @@ void mainLoopDuties() {
         }
         Move m = noMove;
         const int ply = gameBoard.ply;
-        think(mainSearch, engineTurnLimits, xboardObserver, m);
+        think(engineSearch.main, engineTurnLimits, xboardObserver, m);
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&
@@ -69,7 +70,7 @@ void mainLoopDuties() {
         }
         searchControl.timeLimit = unlimitedMs;
     } else if (gameBoard.ply != 1 && gameControl.ponderOn && !gameControl.analyzeMode) {
-        ponder(mainSearch, xboardObserver);
+        ponder(engineSearch.main, xboardObserver);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "eval/values.h"
 #include "game/game.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "tables/tt.h"
 
@@ -71,7 +72,7 @@ void startUp(StartFor use) {
     if (!engine) setStandardOutput(StandardOutput::LogOnly);
     printBanner();
     signal(SIGINT, SIG_IGN);
-    analysisStatus = [] { xboardObserver.statusLine(mainSearch); };
+    analysisStatus = [] { xboardObserver.statusLine(engineSearch.main); };
     lineHandler = parseCommand;
     resetParameters();
     initBitTables();

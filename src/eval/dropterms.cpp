@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr const char* names[] = {
+// Characters, not pointers, so that the table needs no relocation at load.
+constexpr char names[][24] = {
     "boardPawn", "boardRook", "boardKnight", "boardBishop", "boardQueen",
     "handPawn", "handRook", "handKnight", "handBishop", "handQueen",
     "promisedRook", "promisedKnight", "promisedPawn",

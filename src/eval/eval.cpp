@@ -20,12 +20,12 @@ constexpr int maxHandFactor = 12;
 int centreControl(const Board& b) {
     int sum = 0;
     for (Square s = centreFirst; s < centreEnd; ++s) sum += b.attackCount[white][s] - b.attackCount[black][s];
-    return controlFactor * sum;
+    return engineSettings.eval.controlFactor * sum;
 }
 
 int handFactor(const Board& b, Color c) {
     int worth = 0;
-    for (PieceType t = pawn; t <= king; ++t) worth += b.holdings[c][t] * pieceValue[t];
+    for (PieceType t = pawn; t <= king; ++t) worth += b.holdings[c][t] * engineSettings.board.pieceValue[t];
     int factor = worth / 80 + 2;
     return factor >= maxHandFactor ? maxHandFactor : factor;
 }
@@ -33,7 +33,7 @@ int handFactor(const Board& b, Color c) {
 int kingDanger(const Board& b, Color c) {
     const Color o = otherColor(c);
     const Square k = b.kingSquare[c];
-    const int32_t* kingTable = pieceSquareTable[c][king];
+    const int32_t* kingTable = engineSettings.board.pieceSquareTable[c][king];
     int total = 0, relief = 0;
     // Each step adds a quarter of the running total, so the squares are
     // visited in increasing order.
@@ -51,7 +51,7 @@ int kingDanger(const Board& b, Color c) {
         if (a == 0 && d > 1 && empty) relief += d;
     }
     const int danger = total - relief;
-    return danger > 0 ? danger * kingDangerFactor : 0;
+    return danger > 0 ? danger * engineSettings.eval.kingDangerFactor : 0;
 }
 
 int handGapTerm(const Board& b) {
@@ -59,8 +59,8 @@ int handGapTerm(const Board& b) {
     if (gameControl.crazyhouseMode || partnership.partnerSitting || partnership.partnerSaidGo) return 0;
     int term = 0;
     for (PieceType t : {rook, knight, pawn}) {
-        if (b.holdings[black][t] == 0) term += pieceValue[t];
-        if (b.holdings[white][t] == 0) term -= pieceValue[t];
+        if (b.holdings[black][t] == 0) term += engineSettings.board.pieceValue[t];
+        if (b.holdings[white][t] == 0) term -= engineSettings.board.pieceValue[t];
     }
     return term;
 }

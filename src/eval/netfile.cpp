@@ -29,8 +29,6 @@ Net activeNet;
 
 namespace {
 
-bool loaded = false;
-char source[512] = "";
 constexpr const char* builtinName = "<builtin>";
 
 uint32_t fnv1a(const uint8_t* bytes, size_t size) {
@@ -54,7 +52,9 @@ struct Cursor {
     }
 };
 
-void remember(const char* path) { std::snprintf(source, sizeof source, "%s", path); }
+void remember(const char* path) {
+    std::snprintf(engineSettings.eval.netSource, sizeof engineSettings.eval.netSource, "%s", path);
+}
 
 }  // namespace
 
@@ -78,7 +78,7 @@ const char* readNet(const uint8_t* bytes, size_t size, Net& into) {
     return nullptr;
 }
 
-bool netLoaded() { return loaded; }
+bool netLoaded() { return engineSettings.eval.netLoaded; }
 
 bool hasBuiltinNet() {
 #if defined(KV_BUILTIN_NET)
@@ -88,12 +88,12 @@ bool hasBuiltinNet() {
 #endif
 }
 
-const char* netSource() { return source; }
+const char* netSource() { return engineSettings.eval.netSource; }
 
 void loadBuiltinNet() {
 #if defined(KV_BUILTIN_NET)
     if (!readNet(kvBuiltinNet, size_t(kvBuiltinNetEnd - kvBuiltinNet), activeNet)) {
-        loaded = true;
+        engineSettings.eval.netLoaded = true;
         remember(builtinName);
     }
 #endif
@@ -103,7 +103,7 @@ const char* loadNetFile(const char* path) {
     if (!std::strcmp(path, builtinName)) {
         if (!hasBuiltinNet()) return "this build has no built-in net";
         loadBuiltinNet();
-        return loaded ? nullptr : "the built-in net is damaged";
+        return engineSettings.eval.netLoaded ? nullptr : "the built-in net is damaged";
     }
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return "cannot open the file";
@@ -114,7 +114,7 @@ const char* loadNetFile(const char* path) {
     std::fclose(f);
     if (failed) return "cannot read the file";
     if (const char* why = readNet(bytes.data(), size, activeNet)) return why;
-    loaded = true;
+    engineSettings.eval.netLoaded = true;
     remember(path);
     return nullptr;
 }

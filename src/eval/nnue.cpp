@@ -6,8 +6,6 @@
 #include "eval/eval.h"
 #include "eval/simd.h"
 
-EvalKind modernEval = EvalKind::linear;
-
 namespace nnue {
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/settings.h"
 #include "eval/nnuelayout.h"
 
 namespace nnue {
@@ -90,7 +91,3 @@ private:
 };
 
 }  // namespace nnue
-
-// Which evaluation the modern search uses: "eval linear|nnue".
-enum class EvalKind { linear, nnue };
-extern EvalKind modernEval;

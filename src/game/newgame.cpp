@@ -2,12 +2,13 @@
 // game cleared, from the partnership's state to the search's history.
 #include "common/flags.h"
 #include "game/game.h"
+#include "search/engine.h"
 #include "search/thread.h"
 #include "search/threads.h"
 #include "tables/tt.h"
 
 void startNewGame(Board& b) {
-    mainSearch.history.clear();
+    engineSearch.main.history.clear();
     clearSearchTables();
     partnership.partnerSaidGo = 0;
     partnership.askedPartnerToSit = 0;

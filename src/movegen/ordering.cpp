@@ -26,8 +26,8 @@ Bitboard xrayBehind(const Board& b, Square through, Square target) {
 int staticExchange(const Board& b, Color side, Move m) {
     const Square to = toSquare(m), from = fromSquare(m);
     int gain[maxExchange];
-    gain[0] = pieceValue[b.mailbox[to]];
-    int pieceOnTarget = pieceValue[b.mailbox[from]];
+    gain[0] = engineSettings.board.pieceValue[b.mailbox[to]];
+    int pieceOnTarget = engineSettings.board.pieceValue[b.mailbox[from]];
     int sign = -1;
     int n = 1;
     Bitboard attackers = (b.attackersTo(to) & ~squareBit(from)) | xrayBehind(b, from, to);
@@ -45,7 +45,7 @@ int staticExchange(const Board& b, Color side, Move m) {
         if (next < 0) break;
         gain[n] = gain[n - 1] + sign * pieceOnTarget;
         ++n;
-        pieceOnTarget = pieceValue[b.mailbox[next]];
+        pieceOnTarget = engineSettings.board.pieceValue[b.mailbox[next]];
         attackers &= ~squareBit(next);
         sign = -sign;
         attackers |= xrayBehind(b, next, to);
@@ -62,7 +62,7 @@ Move* orderCaptures(Board& b, Move* list) {
     int count = 0;
     for (; isMove(list[count]); ++count) {
         Move m = list[count];
-        score[count] = b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : pieceValue[knight];
+        score[count] = b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : engineSettings.board.pieceValue[knight];
     }
     // Bubble sort: captures lists are short, and equal scores keep generation order.
     for (bool swapped = count > 1; swapped;) {
@@ -105,17 +105,21 @@ void HistoryTable::update(Color side, Move m, int amount) {
     }
 }
 
-void HistoryTable::clear() {
+namespace {
+
+// No counts, and the centre preferred for every board move.
+constexpr HistoryTable cleared = [] {
     // d3 to d6 and e3 to e6.
     constexpr Bitboard centre = 0xFull << 26 | 0xFull << 34;
-    for (PieceType t = pawn; t <= king; ++t) {
-        for (Color side : {white, black}) {
-            preferred[t][side][boardMove] = centre;
-            preferred[t][side][dropMove] = 0;
-            for (Square s = 0; s < 64; ++s) counts[s][t][side][boardMove] = counts[s][t][side][dropMove] = 0;
-        }
-    }
-}
+    HistoryTable h{};
+    for (int t = pawn; t <= king; ++t)
+        for (int side = white; side <= black; ++side) h.preferred[t][side][boardMove] = centre;
+    return h;
+}();
+
+}  // namespace
+
+void HistoryTable::clear() { *this = cleared; }
 
 void HistoryTable::age() {
     for (Square s = 0; s < 64; ++s)
@@ -124,14 +128,7 @@ void HistoryTable::age() {
                 for (int moveKind = boardMove; moveKind <= dropMove; ++moveKind) counts[s][t][side][moveKind] /= 5;
 }
 
-const HistoryTable& clearedHistory() {
-    static const HistoryTable cleared = [] {
-        HistoryTable h{};
-        h.clear();
-        return h;
-    }();
-    return cleared;
-}
+const HistoryTable& clearedHistory() { return cleared; }
 
 void sortMovesByScore(Move* moves, int* scores, int n) {
     for (int i = 1; i < n; ++i) {

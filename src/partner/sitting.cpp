@@ -8,6 +8,7 @@
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/search.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool boardHasMove() {
 
 // The milliseconds this turn may still spend waiting before the floor.
 long long waitingRoomMs(long long turnBeganMs) {
-    const int floor = std::max(minClockFloorMs, gameStartClock / clockFloorShare);
+    const int floor = std::max(minClockFloorMs, engineSearch.gameStartClock / clockFloorShare);
     const int clock = gameBoard.clockMs[gameBoard.engineColor & 1];
     return clock - floor - (nowMs() - turnBeganMs);
 }

@@ -8,6 +8,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/search.h"
 #include "tables/tt.h"
@@ -33,7 +34,7 @@ void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& mo
     searchControl.pondering = 0;
     t.counters = {};
     t.table().used = 0;
-    if (gameBoard.ply < 3) gameStartClock = gameBoard.clockMs[black];
+    if (gameBoard.ply < 3) engineSearch.gameStartClock = gameBoard.clockMs[black];
 
     // The turn clock restarts after each wait; the floor counts from here.
     PartnerTurn turn{nowMs()};
@@ -50,7 +51,7 @@ void think(SearchThread& t, TurnLimits turnLimits, SearchObserver& out, Move& mo
         partnership.sittingWake = 0;
         searchControl.handsChanged = 0;
         const SearchLimits limits = turnLimits();
-        searchControl.restartOnNewHands = !gameControl.crazyhouseMode && searchKind == SearchKind::modern &&
+        searchControl.restartOnNewHands = !gameControl.crazyhouseMode && engineSettings.search.kind == SearchKind::modern &&
                                           restartsOnNewHands < mostRestartsOnNewHands && !limits.infinite;
         searchRoot(t, limits, out, move, score);
         searchControl.restartOnNewHands = 0;

@@ -109,19 +109,19 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
 
     // A recapture only restores the balance: looking a little deeper after it
     // keeps an exchange from being cut off half way at the horizon.
-    if (!afterNull && isRecapture(b)) ext = captureExtension - onePly;
+    if (!afterNull && isRecapture(b)) ext = engineSettings.search.captureExtension - onePly;
 
     if (b.inCheck(b.toMove())) {
         b.setInCheckAt(1);
         // Checks near the root go deeper: with drops a check can lead to
         // mate from nowhere, and the horizon must not cut the attack short.
-        if (ply < 2 * t.root.iteration) ext += checkExtension;
+        if (ply < 2 * t.root.iteration) ext += engineSettings.search.checkExtension;
         int childDepth = depth + ext;
         MovePicker<NodeKind::evasions> picker(b, t.moves[ply], t.history, hashMove);
         // A single reply (the hash move counted as one more) is forced: it
         // costs nothing to look deeper along it.
         const int n = picker.generated() + (haveHashMove ? 1 : 0);
-        if (n == 1 || (n == 2 && haveHashMove)) childDepth += forceExtension;
+        if (n == 1 || (n == 2 && haveHashMove)) childDepth += engineSettings.search.forceExtension;
         searchMoves(t, picker, alpha, beta, best, bestMove, childDepth, ply);
     } else {
         b.setInCheckAt(0);
@@ -131,7 +131,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
             return score;
         }
         const int childDepth = depth + ext;
-        if (depth <= onePly * frontierPlies) {
+        if (depth <= onePly * engineSettings.search.frontierPlies) {
             // Near the leaves the static score stands in for the quiet moves,
             // unless the last two moves left an exchange on one square open.
             if (afterNull || standPatAllowed(b)) {
@@ -152,9 +152,9 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
             // A position still at beta after passing the move is cut off:
             // with pieces in hand a side can nearly always drop instead of
             // weakening itself, so zugzwang hardly ever fools the test.
-            if (!afterNull && nullReduction != 0) {
+            if (!afterNull && engineSettings.search.nullReduction != 0) {
                 b.makeNullMove();
-                const int score = -alphaBeta(t, -beta, -beta + 1, depth - onePly * nullReduction - onePly, ply + 1,
+                const int score = -alphaBeta(t, -beta, -beta + 1, depth - onePly * engineSettings.search.nullReduction - onePly, ply + 1,
                                              NullMove::barred);
                 b.unmakeNullMove();
                 if (score >= beta) {

@@ -18,19 +18,39 @@
 #include "search/search.h"
 #include "tables/tt.h"
 
-SearchKind searchKind = SearchKind::modern;
-
 namespace {
+
+// The natural logarithm of a positive whole number, at compile time: the
+// powers of two taken out, then the series of atanh for the rest in [1, 2).
+// It stays within 1e-15 of std::log here, far inside the table's nearest
+// approach to a rounding step (8e-4).
+constexpr double logOf(int n) {
+    constexpr double ln2 = 0.6931471805599453094;
+    double x = n;
+    int twos = 0;
+    while (x >= 2) {
+        x /= 2;
+        ++twos;
+    }
+    const double y = (x - 1) / (x + 1);
+    double term = y, sum = 0;
+    for (int k = 1; k < 60; k += 2) {
+        sum += term / k;
+        term *= y * y;
+    }
+    return twos * ln2 + 2 * sum;
+}
 
 // Reductions by depth and move number, from a logarithmic rule.
 struct ReductionTable {
     int8_t r[modernMaxDepth + 1][64];
-    ReductionTable() : r{} {
-        for (int d = 1; d <= modernMaxDepth; ++d)
-            for (int m = 1; m < 64; ++m) r[d][m] = int8_t(0.75 + std::log(d) * std::log(m) / 2.25);
-    }
 };
-const ReductionTable reductions;
+constexpr ReductionTable reductions = [] {
+    ReductionTable t{};
+    for (int d = 1; d <= modernMaxDepth; ++d)
+        for (int m = 1; m < 64; ++m) t.r[d][m] = int8_t(0.75 + logOf(d) * logOf(m) / 2.25);
+    return t;
+}();
 
 int reductionFor(int depth, int moveNumber) {
     return reductions.r[std::min(depth, modernMaxDepth)][std::min(moveNumber, 63)];
@@ -134,7 +154,6 @@ bool isPseudoLegal(const Board& b, Move m) {
            !(occupied & squareBit(to));
 }
 
-ModernSearch mainModern;
 
 void ModernSearch::reset(SearchThread& t) {
     thread = &t;
@@ -167,7 +186,7 @@ int ModernSearch::staticScoreAfter(Move m) {
 }
 
 int ModernSearch::evaluate() {
-    return modernEval == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+    return engineSettings.eval.kind == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
 }
 
 namespace {
@@ -326,7 +345,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
     for (Move m = picker.next(false); isMove(m) && best < beta; m = picker.next(false)) {
         // Out of check, a capture whose gain cannot lift the score to alpha
         // is left out; a losing one was never handed out.
-        if (!inCheck && promotionOf(m) == noPiece && standPat + pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
+        if (!inCheck && promotionOf(m) == noPiece && standPat + engineSettings.board.pieceValue[b.mailbox[toSquare(m)]] + deltaMargin <= alpha)
             continue;
         if (!tryMove(m)) return 0;
     }
@@ -408,8 +427,8 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // pieces in hand zugzwang hardly exists; a king the other side can
         // drop next to is the danger, so the opponent's checks are left to
         // the reduced search, which still sees them.
-        if (nullAllowed && nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
-            const int r = nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
+        if (nullAllowed && engineSettings.search.nullReduction > 0 && depth >= 3 && staticScore >= beta && std::abs(beta) < mateBound) {
+            const int r = engineSettings.search.nullReduction + 1 + depth / 4 + std::min((staticScore - beta) / nullReductionStep, 2);
             ss->played = noMove;
             b.makeNullMove();
             const int score = -search(-beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, false);
@@ -518,7 +537,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
         // A check whose piece stands safe keeps the line going one more ply:
         // in drop chess such checks are how attacks on the king are won.
         int extension = 0;
-        if (givesCheck && checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
+        if (givesCheck && engineSettings.search.checkExtension > 0 && ply < 2 * rootDepth && givesSafeCheck(b, to)) extension = 1;
         if (m == hashMove) extension = std::max(extension, singularExtension);
         const int newDepth = depth - 1 + extension;
         ss->played = m;

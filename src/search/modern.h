@@ -8,14 +8,11 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/settings.h"
 #include "eval/nnue.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/thread.h"
-
-// Which search plays: "search modern|classic".
-enum class SearchKind { modern, classic };
-extern SearchKind searchKind;
 
 // Plies a modern search may reach below the root; the game's history leaves
 // room for them below the longest game (maxLineGamePly + modernMaxPly < historySize).
@@ -121,9 +118,6 @@ private:
     // The capture (or noMove after a quiet cutoff) that cut, and the captures tried before it.
     void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
 };
-
-// The main search's tables.
-extern ModernSearch mainModern;
 
 // Root interface (modernroot.cpp), as rootSearch is for the classic search:
 // the engine's move from t's board, the score on the classic scale (a mate

@@ -11,7 +11,7 @@ namespace {
 // The exchange value of a capture; promotions and en passant count as a
 // knight's gain, as the capture ordering counts them.
 int captureValue(const Board& b, Move m) {
-    return b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : pieceValue[knight];
+    return b.mailbox[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : engineSettings.board.pieceValue[knight];
 }
 
 // Quiet moves that check or land next to the enemy king come first: in drop
@@ -161,7 +161,7 @@ int ModernPicker::captureOrderScore(Move m) const {
     const int exchange = captureValue(b_, m);
     if (exchange < 0) return exchange;
     const PieceType victim = PieceType(b_.mailbox[toSquare(m)]);
-    return goodCaptureBonus + 8 * pieceValue[victim] +
+    return goodCaptureBonus + 8 * engineSettings.board.pieceValue[victim] +
            s_.captureHistory[b_.sideToMove][movedPiece(m)][toSquare(m)][victim] / 8;
 }
 

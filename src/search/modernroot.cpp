@@ -7,6 +7,7 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -77,8 +78,8 @@ int searchRootMove(ModernSearch& s, Move m, int alpha, int beta, int depth, bool
     Board& b = s.thread->board;
     b.makeMove(m);
     const int learned = learnProbe(b);
-    if (firstIteration && !engineTime.fixed()) softMs -= 4.0 * learned;
-    const int childDepth = depth - 1 + (checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
+    if (firstIteration && !engineSearch.time.fixed()) softMs -= 4.0 * learned;
+    const int childDepth = depth - 1 + (engineSettings.search.checkExtension > 0 && givesSafeCheck(b, toSquare(m)) ? 1 : 0);
     s.at(0)->played = m;
     int score;
     if (first) {
@@ -158,7 +159,7 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
 }  // namespace
 
 void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
-    ModernSearch& s = mainModern;
+    ModernSearch& s = engineSearch.modern;
     RootState& state = t.root;
     state.startMs = nowMs();
     out.searchStarts(t);
@@ -200,6 +201,8 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
         }
     }
 
+    // The main search's time manager, which the iterations below ask too.
+    TimeManager& engineTime = engineSearch.time;
     engineTime.start(limits, t.board, TimeManager::Plan::modern);
     // A ponder hit plans again in place.
     TimePlan& plan = engineTime.plan();
@@ -298,7 +301,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
 }
 
 void modernPonder(SearchThread& t, SearchObserver& out) {
-    ModernSearch& s = mainModern;
+    ModernSearch& s = engineSearch.modern;
     searchControl.pondering = 1;
     const long long startMs = nowMs();
     searchControl.stopSearch = 0;
@@ -328,7 +331,7 @@ void modernPonder(SearchThread& t, SearchObserver& out) {
 }
 
 FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
-    ModernSearch& s = mainModern;
+    ModernSearch& s = engineSearch.modern;
     clearSearchTables();
     s.reset(t);
     RootMoves root;
@@ -402,7 +405,7 @@ void modernHelperSearch(SearchThread& t, ModernSearch& s, int helperIndex) {
 }
 
 void searchRoot(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
-    if (searchKind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
+    if (engineSettings.search.kind == SearchKind::modern) modernRootSearch(t, limits, out, move, score);
     else rootSearch(t, limits, out, maxIterations, move, score);
 }
 

@@ -40,7 +40,7 @@ int isRecapture(const Board& b) {
 int standPatAllowed(const Board& b) {
     const PastMove m1 = pastMove(b, 1), m2 = pastMove(b, 2);
     if (m1.to != m2.to) return 1;
-    return pieceValue[m2.captured] > pieceValue[m1.captured] - 50 ? 1 : 0;
+    return engineSettings.board.pieceValue[m2.captured] > engineSettings.board.pieceValue[m1.captured] - 50 ? 1 : 0;
 }
 
 int isThreatMove(const Board& b, Square to) {
@@ -50,10 +50,10 @@ int isThreatMove(const Board& b, Square to) {
     if (b.attackCount[o][to] > b.attackCount[s][to]) return 0;
     if (b.mailbox[to] == queen && b.attackCount[o][to] != 0) return 0;
     const int gain = b.bestCaptureGain[b.ply - 1];
-    const int movedValue = pieceValue[b.mailbox[to]];
+    const int movedValue = engineSettings.board.pieceValue[b.mailbox[to]];
     for (Bitboard targets = m1.newlyAttacked & b.colorBits[o]; targets;) {
         const Square t = popLowest(targets);
-        const int value = pieceValue[b.mailbox[t]];
+        const int value = engineSettings.board.pieceValue[b.mailbox[t]];
         if (b.attackCount[o][t] == 0 && b.attackCount[s][t] == 1 && value > gain + 20) return 1;
         if (value > gain + movedValue + 20) return 1;
     }
@@ -72,10 +72,10 @@ int isEscapeOrDefence(const Board& b, Square from, Square to) {
 
     Bitboard defended = m2.newlyAttacked & m1.newlyAttacked & b.colorBits[s];
     if (!defended || theirs[to] != 0) return 0;
-    const int movedValue = pieceValue[movedPiece(b.moveHistory[b.ply - 1])];
+    const int movedValue = engineSettings.board.pieceValue[movedPiece(b.moveHistory[b.ply - 1])];
     while (defended) {
         const Square t = popLowest(defended);
-        if (ours[t] == 1 && theirs[t] == 1 && pieceValue[b.mailbox[t]] + 20 < movedValue) return 1;
+        if (ours[t] == 1 && theirs[t] == 1 && engineSettings.board.pieceValue[b.mailbox[t]] + 20 < movedValue) return 1;
     }
     return 0;
 }
@@ -85,7 +85,7 @@ int mateHandBonus(const Board& b) {
     const Color mater = b.notToMove();
     int bonus = 0;
     for (PieceType t : {rook, knight, pawn})
-        if (b.holdings[mater][t] == 0) bonus += pieceValue[t];
+        if (b.holdings[mater][t] == 0) bonus += engineSettings.board.pieceValue[t];
     return bonus;
 }
 

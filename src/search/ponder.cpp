@@ -14,7 +14,7 @@ constexpr int gapMargin = 80;
 }  // namespace
 
 void ponder(SearchThread& t, SearchObserver& out) {
-    if (searchKind == SearchKind::modern) {
+    if (engineSettings.search.kind == SearchKind::modern) {
         modernPonder(t, out);
         return;
     }

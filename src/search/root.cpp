@@ -6,6 +6,7 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -42,7 +43,7 @@ bool depthLimitReached(int depthLimit, int iteration) {
 // costs the turn 4 ms a point.
 int learnedValue(const Board& b) {
     const int learned = learnProbe(b);
-    if (!engineTime.fixed()) searchControl.timeLimit -= 4.0 * learned;
+    if (!engineSearch.time.fixed()) searchControl.timeLimit -= 4.0 * learned;
     return learned;
 }
 
@@ -158,6 +159,8 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
     }
     // A repetition of the root inside the search scores as the rating gap says.
     if (!limits.infinite) t.table().store(b, 32, noMove, -gameControl.ratingDiff, -infiniteScore, infiniteScore);
+    // The main search's time manager, which the iterations below ask too.
+    TimeManager& engineTime = engineSearch.time;
     engineTime.start(limits, b, TimeManager::Plan::classic);
 
     bool depthLimited = false;

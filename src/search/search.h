@@ -54,9 +54,6 @@ constexpr int iterationDepth(int iteration) {
     return onePly * (iteration - 1);
 }
 
-// Black's clock at the game's start, the base of the time allocation.
-extern int gameStartClock;
-
 void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, int maxIteration, Move& move,
                 int& score);
 // The root of the search in force ("search modern|classic") on t's board.

@@ -1,10 +1,5 @@
 #include "search/thread.h"
 
-#include "common/flags.h"
-
-SharedSearch engineShared{mainTable, searchControl.stopSearch, searchControl.timeLimit};
-SearchThread mainSearch(engineShared, true);
-
 void SearchThread::reset(const Board& game) {
     takeBoard(game);
     counters = {};

@@ -65,15 +65,13 @@ struct RootState {
     int lineIteration;
 };
 
-// What every search shares. The engine's own is engineShared: its stop
+// What every search shares. The engine's own is engineSearch.shared: its stop
 // request is the one that input and the interpreter set.
 struct SharedSearch {
     TranspositionTable& table;
     std::atomic<int>& stop;
     double& timeLimit;   // milliseconds for the current turn
 };
-
-extern SharedSearch engineShared;
 
 class SearchThread {
 public:
@@ -111,6 +109,3 @@ private:
     std::atomic<int>* stop_;
     TranspositionTable* table_;
 };
-
-// The engine's search, which thinking, pondering and the modes use.
-extern SearchThread mainSearch;

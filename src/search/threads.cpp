@@ -12,25 +12,21 @@
 #include <vector>
 
 #include "common/flags.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "tables/tt.h"
 
 namespace {
 
-// The helpers' own stop request: the main search's one ends the main
-// search, this one the helpers, which the main search ends when it is done.
-std::atomic<int> helperStop{0};
-// The helpers never decide time: their limit is none.
-double helperTimeLimit = unlimitedMs;
-SharedSearch helperShared{mainTable, helperStop, helperTimeLimit};
-
 struct Helper {
-    SearchThread thread{helperShared, false};
+    SearchThread thread{engineSearch.helpers.shared, false};
     ModernSearch modern;
     std::thread worker;
 };
 
-struct Pool {
+}  // namespace
+
+struct HelperPool {
     std::mutex mutex;
     std::condition_variable wake;   // a new search or the end
     std::condition_variable idle;   // a helper finished its search
@@ -41,17 +37,18 @@ struct Pool {
     bool ending = false;
 };
 
-// Never destroyed: helpers may still hold it while the program ends; the
-// threads are joined by endSearchThreads, which exit calls.
-Pool& pool() {
-    static Pool* const p = [] {
+namespace {
+
+HelperPool& pool() {
+    HelperSearches& helpers = engineSearch.helpers;
+    std::call_once(helpers.made, [&] {
         std::atexit(endSearchThreads);
-        return new Pool;
-    }();
-    return *p;
+        helpers.pool = new HelperPool;
+    });
+    return *helpers.pool;
 }
 
-void helperLoop(Pool& p, Helper& h, int index) {
+void helperLoop(HelperPool& p, Helper& h, int index) {
     unsigned seen = 0;
     for (;;) {
         {
@@ -67,12 +64,12 @@ void helperLoop(Pool& p, Helper& h, int index) {
     }
 }
 
-void joinAll(Pool& p) {
+void joinAll(HelperPool& p) {
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.ending = true;
     }
-    helperStop.store(1);
+    engineSearch.helpers.stop.store(1);
     p.wake.notify_all();
     for (auto& h : p.helpers)
         if (h->worker.joinable()) h->worker.join();
@@ -88,7 +85,7 @@ int searchThreadCount() { return int(pool().helpers.size()) + 1; }
 
 bool setSearchThreadCount(int n) {
     if (n < 1 || n > maxSearchThreads) return false;
-    Pool& p = pool();
+    HelperPool& p = pool();
     if (int(p.helpers.size()) + 1 == n) return true;
     joinAll(p);
     for (int i = 1; i < n; ++i) {
@@ -100,26 +97,26 @@ bool setSearchThreadCount(int n) {
 }
 
 void startHelpers(const Board& root) {
-    Pool& p = pool();
+    HelperPool& p = pool();
     if (p.helpers.empty()) return;
     std::lock_guard<std::mutex> lock(p.mutex);
     root.copyTo(p.root);
-    helperStop.store(0);
+    engineSearch.helpers.stop.store(0);
     p.busy = int(p.helpers.size());
     ++p.generation;
     p.wake.notify_all();
 }
 
 void stopHelpers() {
-    Pool& p = pool();
+    HelperPool& p = pool();
     if (p.helpers.empty()) return;
-    helperStop.store(1);
+    engineSearch.helpers.stop.store(1);
     std::unique_lock<std::mutex> lock(p.mutex);
     p.idle.wait(lock, [&] { return p.busy == 0; });
 }
 
 unsigned long long helperNodes() {
-    Pool& p = pool();
+    HelperPool& p = pool();
     unsigned long long nodes = 0;
     // Only read while the helpers are idle, after stopHelpers.
     for (auto& h : p.helpers) nodes += h->modern.nodes;
@@ -128,7 +125,7 @@ unsigned long long helperNodes() {
 
 void clearSearchTables() {
     stopHelpers();
-    mainModern.clearTables();
+    engineSearch.modern.clearTables();
     for (auto& h : pool().helpers) h->modern.clearTables();
 }
 

@@ -6,11 +6,9 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/search.h"
 
-TimeManager engineTime;
-int gameStartClock = 0;
-int moveOverheadMs = 30;
 
 namespace {
 
@@ -26,7 +24,7 @@ double fixedMs(const SearchLimits& limits) { return limits.ponder ? unlimitedMs 
 
 }  // namespace
 
-double afterMoveOverhead(double ms, double least) { return std::max(ms - moveOverheadMs, least); }
+double afterMoveOverhead(double ms, double least) { return std::max(ms - engineSettings.search.moveOverheadMs, least); }
 
 double classicTurnMs(const SearchLimits& limits, Color engine) {
     if (isFixed(limits)) return fixedMs(limits);
@@ -34,7 +32,7 @@ double classicTurnMs(const SearchLimits& limits, Color engine) {
     if (limits.infinite) return unlimitedMs;
     if (!gameControl.crazyhouseMode) return bughouseMoveMs;
     const int my = limits.clockMs[engine], opp = limits.clockMs[otherColor(engine)];
-    int limit = gameStartClock / 80 + my / 80;
+    int limit = engineSearch.gameStartClock / 80 + my / 80;
     if (my <= 20000) limit = my / 50;
     if (my <= 4000) limit = 100;
     if (my <= 800) limit = 20;

@@ -14,9 +14,6 @@ struct TimePlan {
     double hardMs;
 };
 
-// Milliseconds kept back on every move for the way to the interface and
-// the pipes: 30 unless UCI's "Move Overhead" sets it.
-extern int moveOverheadMs;
 // The part of ms that a move may use once the overhead is kept back, never
 // less than `least`: the one place the overhead is taken, from the clock the
 // modern plan divides and from a UCI move time.
@@ -49,7 +46,3 @@ private:
     Plan kind_ = Plan::classic;
     TimePlan plan_ = {0, 0};
 };
-
-// The time manager of the engine's own search: the root plans with it and
-// UCI's "ponderhit", which arrives during the search, reaches it.
-extern TimeManager engineTime;

@@ -3,6 +3,7 @@
 // standard input kept out of the tree. The node total is then a signature of
 // the search itself, and the time beside it a speed figure.
 #include "game/game.h"
+#include "search/engine.h"
 #include "testmodes/bench.h"
 
 #include <chrono>
@@ -124,8 +125,8 @@ bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
     partnership.partnerSaidGo = p.partnerSaidGo;
     // The tree must not depend on what ran before.
     mainTable.clear();
-    mainSearch.history.clear();
-    mainSearch.reset(gameBoard);
+    engineSearch.main.history.clear();
+    engineSearch.main.reset(gameBoard);
     searchControl.stopSearch = 0;
     return true;
 }
@@ -170,8 +171,8 @@ int runBench(int argc, char** argv) {
             break;
         }
         const long long start = nowMicros();
-        const FixedDepthResult r = searchKind == SearchKind::modern ? modernSearchToDepth(mainSearch, depth)
-                                                                    : searchFixedDepth(mainSearch, depth);
+        const FixedDepthResult r = engineSettings.search.kind == SearchKind::modern ? modernSearchToDepth(engineSearch.main, depth)
+                                                                    : searchFixedDepth(engineSearch.main, depth);
         const long long micros = nowMicros() - start;
         totalNodes += r.nodes;
         totalMicros += micros;

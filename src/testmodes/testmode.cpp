@@ -14,6 +14,7 @@
 #include "commands/commands.h"
 #include "commands/reports.h"
 #include "partner/partner.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "testmodes/gamerecord.h"
@@ -41,7 +42,7 @@ void suggestMove() {
     mainTable.clear();
     output("\n\n");
     Move m = noMove;
-    think(mainSearch, engineTurnLimits, xboardObserver, m);
+    think(engineSearch.main, engineTurnLimits, xboardObserver, m);
     char text[8];
     moveToText(m, text);
     outputf("Korvalein suggests:%s\n\n", text);
@@ -50,9 +51,9 @@ void suggestMove() {
 void printStatistics() {
     // think adds a search's counts to the totals only when the next search
     // starts; the last one counts too.
-    totalSearches += mainSearch.counters.searches;
-    totalQuiesces += mainSearch.counters.quiesces;
-    mainSearch.counters.searches = mainSearch.counters.quiesces = 0;
+    totalSearches += engineSearch.main.counters.searches;
+    totalQuiesces += engineSearch.main.counters.quiesces;
+    engineSearch.main.counters.searches = engineSearch.main.counters.quiesces = 0;
     output("\n\n");
     outputf(" Searches overall: %lld\n", totalSearches);
     outputf("QSearches overall: %lld\n", totalQuiesces);

@@ -113,14 +113,14 @@ TEST(Keys, SetHoldingCountTogglesTheKeysOfTheChangedCounts) {
         int material = b->materialSum;
         ASSERT_EQ(b->setHoldingCount(white, pawn, c.to), 0);
         EXPECT_EQ(b->hashKey, key ^ c.change());
-        EXPECT_EQ(b->materialSum, material + (c.to - c.from) * pieceValue[pawn]);
+        EXPECT_EQ(b->materialSum, material + (c.to - c.from) * engineSettings.board.pieceValue[pawn]);
         EXPECT_EQ(b->holdingCount(white, pawn), c.to);
         EXPECT_EQ(checkBoard(*b), "");
     }
     // Black's hand counts against White.
     auto b = startBoard(true);
     ASSERT_EQ(b->setHoldingCount(black, knight, 2), 0);
-    EXPECT_EQ(b->materialSum, -2 * pieceValue[knight]);
+    EXPECT_EQ(b->materialSum, -2 * engineSettings.board.pieceValue[knight]);
     EXPECT_EQ(checkBoard(*b), "");
 }
 
@@ -162,11 +162,11 @@ TEST(Keys, AddToHoldingsCountsTheHandAndTogglesOnRequest) {
     uint64_t key = b->hashKey;
     b->addToHoldings(black, bishop, UpdateKey::yes);
     EXPECT_EQ(b->hashKey, key ^ holdingKey[black][bishop][1]);
-    EXPECT_EQ(b->materialSum, -pieceValue[bishop]);
+    EXPECT_EQ(b->materialSum, -engineSettings.board.pieceValue[bishop]);
     b->addToHoldings(black, bishop, UpdateKey::no);
     EXPECT_EQ(b->holdingCount(black, bishop), 2);
     EXPECT_EQ(b->hashKey, key ^ holdingKey[black][bishop][1]);
-    EXPECT_EQ(b->materialSum, -2 * pieceValue[bishop]);
+    EXPECT_EQ(b->materialSum, -2 * engineSettings.board.pieceValue[bishop]);
     EXPECT_EQ(checkBoard(*b, skipKey), "");
 }
 

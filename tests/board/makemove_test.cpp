@@ -114,7 +114,7 @@ TEST(MakeUnmake, EnPassantTakesThePassedPawn) {
         EXPECT_EQ(b->pieceOn(sq("f6")), pawn);
         EXPECT_TRUE(b->colorBits[white] & squareBit(sq("f6")));
         EXPECT_EQ(b->holdingCount(white, pawn), crazyhouse ? 1 : 0);
-        EXPECT_EQ(b->materialSum, pieceValue[pawn]);
+        EXPECT_EQ(b->materialSum, engineSettings.board.pieceValue[pawn]);
         b->unmakeMove();
         EXPECT_EQ(b->pieceOn(sq("f5")), pawn);
         EXPECT_TRUE(b->colorBits[black] & squareBit(sq("f5")));

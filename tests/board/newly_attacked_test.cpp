@@ -85,8 +85,8 @@ int expectedMaterialSum(const Board& b, Move m) {
     const int sign = whiteSign(b.toMove());
     PieceType captured = b.pieceOn(toSquare(m));
     if (movedPiece(m) == pawn && toSquare(m) == b.epSquare) captured = pawn;
-    int sum = b.materialSum + sign * pieceValue[captured];
-    if (promotionOf(m)) sum += sign * (pieceValue[promotionOf(m)] - pieceValue[pawn]);
+    int sum = b.materialSum + sign * engineSettings.board.pieceValue[captured];
+    if (promotionOf(m)) sum += sign * (engineSettings.board.pieceValue[promotionOf(m)] - engineSettings.board.pieceValue[pawn]);
     return sum;
 }
 

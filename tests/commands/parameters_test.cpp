@@ -23,16 +23,16 @@ struct Default {
 };
 
 const Default defaults[] = {
-    {"sd", &searchDepthLimit, 0},         {"nullreduct", &nullReduction, 2},   {"capext", &captureExtension, 2},
-    {"checkext", &checkExtension, 3},     {"forceext", &forceExtension, 2},    {"qvalue", &pieceValue[queen], 390},
-    {"rvalue", &pieceValue[rook], 200},   {"bvalue", &pieceValue[bishop], 195}, {"nvalue", &pieceValue[knight], 192},
-    {"bcfactor", &controlFactor, 5},      {"nkfactor", &kingDangerFactor, 5},  {"defactor", &placementFactor, 3},
+    {"sd", &engineSettings.search.depthLimit, 0},         {"nullreduct", &engineSettings.search.nullReduction, 2},   {"capext", &engineSettings.search.captureExtension, 2},
+    {"checkext", &engineSettings.search.checkExtension, 3},     {"forceext", &engineSettings.search.forceExtension, 2},    {"qvalue", &engineSettings.board.pieceValue[queen], 390},
+    {"rvalue", &engineSettings.board.pieceValue[rook], 200},   {"bvalue", &engineSettings.board.pieceValue[bishop], 195}, {"nvalue", &engineSettings.board.pieceValue[knight], 192},
+    {"bcfactor", &engineSettings.eval.controlFactor, 5},      {"nkfactor", &engineSettings.eval.kingDangerFactor, 5},  {"defactor", &engineSettings.board.placementFactor, 3},
 };
 
 void expectDefaults() {
     for (const auto& d : defaults) EXPECT_EQ(*d.value, d.defaultValue) << d.word;
-    EXPECT_EQ(pieceValue[pawn], 100);
-    EXPECT_EQ(frontierPlies, 3);
+    EXPECT_EQ(engineSettings.board.pieceValue[pawn], 100);
+    EXPECT_EQ(engineSettings.search.frontierPlies, 3);
 }
 
 class Parameters : public ::testing::Test {
@@ -54,11 +54,11 @@ TEST_F(Parameters, WordsSetTheirValuesAndResetRestoresAllFourteen) {
         ++n;
     }
     interpret({"qvalue 99999999999999", "rvalue -99999999999", "sd none"});
-    EXPECT_EQ(pieceValue[queen], parameterLimit);
-    EXPECT_EQ(pieceValue[rook], -parameterLimit);
-    EXPECT_EQ(searchDepthLimit, 0);
-    pieceValue[pawn] = 77;
-    frontierPlies = 9;
+    EXPECT_EQ(engineSettings.board.pieceValue[queen], parameterLimit);
+    EXPECT_EQ(engineSettings.board.pieceValue[rook], -parameterLimit);
+    EXPECT_EQ(engineSettings.search.depthLimit, 0);
+    engineSettings.board.pieceValue[pawn] = 77;
+    engineSettings.search.frontierPlies = 9;
     resetParameters();
     expectDefaults();
 }
@@ -66,14 +66,14 @@ TEST_F(Parameters, WordsSetTheirValuesAndResetRestoresAllFourteen) {
 TEST_F(Parameters, PlacementFactorRebuildsTablesAndKeepsTheSumsRight) {
     interpret({"variant crazyhouse", "force", "e2e4", "d7d5", "e4d5", "d8d5", "P@e6"});
     ASSERT_EQ(gameBoard.ply, 6);
-    const int32_t before = pieceSquareTable[white][pawn][squareNamed("e2")];
+    const int32_t before = engineSettings.board.pieceSquareTable[white][pawn][squareNamed("e2")];
     interpret({"defactor 7"});
-    EXPECT_EQ(pieceSquareTable[white][pawn][squareNamed("e2")], before / 3 * 7);
+    EXPECT_EQ(engineSettings.board.pieceSquareTable[white][pawn][squareNamed("e2")], before / 3 * 7);
     EXPECT_EQ(checkBoard(gameBoard), "");
     interpret({"f7e6", "undo", "undo", "g1f3"});
     EXPECT_EQ(checkBoard(gameBoard), "");
     resetParameters();
-    EXPECT_EQ(pieceSquareTable[white][pawn][squareNamed("e2")], before);
+    EXPECT_EQ(engineSettings.board.pieceSquareTable[white][pawn][squareNamed("e2")], before);
     EXPECT_EQ(checkBoard(gameBoard), "");
 }
 
@@ -149,9 +149,9 @@ TEST_F(Personalities, EachGameStartsFromTheDefaultsPlusOneFile) {
         SCOPED_TRACE(reply);
         const bool first = reply == " Personality: pa.txt \n";
         EXPECT_TRUE(first || reply == " Personality: pb.txt \n");
-        EXPECT_EQ(pieceValue[queen], first ? 500 : 390);
-        EXPECT_EQ(pieceValue[rook], first ? 200 : 300);
-        EXPECT_EQ(pieceValue[knight], 192);
+        EXPECT_EQ(engineSettings.board.pieceValue[queen], first ? 500 : 390);
+        EXPECT_EQ(engineSettings.board.pieceValue[rook], first ? 200 : 300);
+        EXPECT_EQ(engineSettings.board.pieceValue[knight], 192);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Personalities, FileThatStartsAGameDoesNotChooseAgain) {
     interpret({"personality pc.txt"});
     const std::string reply = interpret({"variant bughouse"});
     EXPECT_EQ(reply, " \n Personality: pc.txt \n");
-    EXPECT_EQ(pieceValue[queen], 444);
+    EXPECT_EQ(engineSettings.board.pieceValue[queen], 444);
     EXPECT_EQ(gameControl.crazyhouseMode, 0);
     EXPECT_EQ(gameControl.gameInProgress, 1);
     EXPECT_EQ(gameBoard.ply, 1);

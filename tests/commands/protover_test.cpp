@@ -103,10 +103,10 @@ TEST_F(TodaysProtocol, OptionsSetTheirParameters) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(interpret({c.line}), c.reply);
     }
-    EXPECT_EQ(searchDepthLimit, 5);
-    EXPECT_EQ(pieceValue[queen], 420);
-    EXPECT_EQ(placementFactor, 4);
-    EXPECT_EQ(pieceValue[knight], parameterLimit);
+    EXPECT_EQ(engineSettings.search.depthLimit, 5);
+    EXPECT_EQ(engineSettings.board.pieceValue[queen], 420);
+    EXPECT_EQ(engineSettings.board.placementFactor, 4);
+    EXPECT_EQ(engineSettings.board.pieceValue[knight], parameterLimit);
 }
 
 TEST_F(TodaysProtocol, FixedTimePerMoveKeepsAReserve) {

@@ -4,6 +4,7 @@
 #include "common/flags.h"
 #include "io/io.h"
 #include "io/log_capture.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "support/positions.h"
 #include "tables/tt.h"
@@ -47,17 +48,17 @@ TEST_F(XboardReports, FinalWhisperAndMateKibitz) {
         SCOPED_TRACE(c.score);
         startGame(gameBoard);
         mainTable.clear();
-        gameBoard.copyTo(mainSearch.board);
-        mainSearch.root.iteration = 5;
+        gameBoard.copyTo(engineSearch.main.board);
+        engineSearch.main.root.iteration = 5;
         advantagePly = 0;
-        mainSearch.pv.length[0] = 0;
+        engineSearch.main.pv.length[0] = 0;
         searchControl.stopSearch = 1;
         // The last line went out long enough ago for this one to follow.
-        mainSearch.root.startMs = nowMs() - 1000;
+        engineSearch.main.root.startMs = nowMs() - 1000;
         XboardObserver observer;
-        observer.searchStarts(mainSearch);
+        observer.searchStarts(engineSearch.main);
         LogCapture log;
-        observer.rootLine(mainSearch, c.score);
+        observer.rootLine(engineSearch.main, c.score);
         EXPECT_EQ(log.text(), c.expected);
         EXPECT_EQ(advantagePly, c.advantageSign * gameBoard.ply);
     }

@@ -4,6 +4,7 @@
 
 #include "common/flags.h"
 #include "game/game.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/thread.h"
 #include "search/threads.h"
@@ -20,8 +21,8 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     partnership.partnerSitting = 0;
     totalSearches = totalQuiesces = totalThinkMs = 7;
     advantagePly = 12;
-    mainSearch.history.update(white, makeMoveWord(squareAt(6, 0), squareAt(5, 2), knight), 9);
-    mainModern.correction[black][123] = 640;  // what the last game's searches learned of the static score
+    engineSearch.main.history.update(white, makeMoveWord(squareAt(6, 0), squareAt(5, 2), knight), 9);
+    engineSearch.modern.correction[black][123] = 640;  // what the last game's searches learned of the static score
     const int age = mainTable.age;
 
     startNewGame(gameBoard);
@@ -35,8 +36,8 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     EXPECT_EQ(partnership.partnerSitting, 1);
     EXPECT_EQ(totalSearches + totalQuiesces + totalThinkMs, 0);
     EXPECT_EQ(advantagePly, 0);
-    EXPECT_EQ(mainSearch.history.counts[squareAt(5, 2)][knight][white][0], 0u);
-    EXPECT_EQ(mainModern.correction[black][123], 0);
+    EXPECT_EQ(engineSearch.main.history.counts[squareAt(5, 2)][knight][white][0], 0u);
+    EXPECT_EQ(engineSearch.modern.correction[black][123], 0);
     EXPECT_NE(mainTable.age, age);
     startGame(gameBoard);
 }
@@ -63,15 +64,15 @@ TEST(NewGame, ClearsTheHelpersLearningToo) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5 e4d5 d8d5 b1c3"), "");
     ASSERT_TRUE(setSearchThreadCount(3));
-    mainSearch.reset(gameBoard);
+    engineSearch.main.reset(gameBoard);
     searchControl.stopSearch = 0;
-    modernSearchToDepth(mainSearch, 7);
+    modernSearchToDepth(engineSearch.main, 7);
     EXPECT_GT(learned(helperSearch(1)) + learned(helperSearch(2)), 0);
 
     startNewGame(gameBoard);
     EXPECT_EQ(learned(helperSearch(1)), 0);
     EXPECT_EQ(learned(helperSearch(2)), 0);
-    EXPECT_EQ(learned(mainModern), 0);
+    EXPECT_EQ(learned(engineSearch.modern), 0);
     ASSERT_TRUE(setSearchThreadCount(1));
     startGame(gameBoard);
 }

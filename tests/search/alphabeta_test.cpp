@@ -6,6 +6,7 @@
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
@@ -24,13 +25,13 @@ struct RootResult {
 
 RootResult searchRoot(int iteration) {
     Move moves[moveListSize];
-    const int n = legalMoves(mainSearch.board, moves);
+    const int n = legalMoves(engineSearch.main.board, moves);
     RootResult best{-infiniteScore, noMove};
     for (int i = 0; i < n; ++i) {
-        mainSearch.board.makeMove(moves[i]);
+        engineSearch.main.board.makeMove(moves[i]);
         const int score =
-            -alphaBeta(mainSearch, -infiniteScore, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
-        mainSearch.board.unmakeMove();
+            -alphaBeta(engineSearch.main, -infiniteScore, -best.score, onePly * (iteration - 1) - onePly, 1, NullMove::allowed);
+        engineSearch.main.board.unmakeMove();
         if (score > best.score) best = {score, moves[i]};
     }
     return best;
@@ -81,25 +82,25 @@ TEST_F(SearchTest, NoMoveInCheck) {
         setupPosition(gameBoard, c.pieces, black, c.bughouse);
         partnership.partnerSitting = 1;  // no bonus: the partner's pieces will not come
         startSearch(3);
-        EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), c.score);
+        EXPECT_EQ(alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), c.score);
     }
 }
 
 TEST_F(SearchTest, ExactTableHitEndsTheNode) {
     startGame(gameBoard);
     startSearch(3);
-    mainTable.store(mainSearch.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -infiniteScore,
+    mainTable.store(engineSearch.main.board, 40, makeMoveWord(squareAt(4, 1), squareAt(4, 3), pawn), 123, -infiniteScore,
                     infiniteScore);
     const Move sentinel = 0x123456;
-    mainSearch.moves[1][0] = sentinel;
-    auto history = std::make_unique<uint64_t[]>(sizeof mainSearch.history.counts / sizeof(uint64_t));
-    std::memcpy(history.get(), mainSearch.history.counts, sizeof mainSearch.history.counts);
+    engineSearch.main.moves[1][0] = sentinel;
+    auto history = std::make_unique<uint64_t[]>(sizeof engineSearch.main.history.counts / sizeof(uint64_t));
+    std::memcpy(history.get(), engineSearch.main.history.counts, sizeof engineSearch.main.history.counts);
 
-    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), 123);
-    EXPECT_EQ(mainSearch.counters.searches, 1u);
-    EXPECT_EQ(mainSearch.counters.hashHits, 1u);
-    EXPECT_EQ(mainSearch.moves[1][0], sentinel);
-    EXPECT_EQ(std::memcmp(history.get(), mainSearch.history.counts, sizeof mainSearch.history.counts), 0);
+    EXPECT_EQ(alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 8, 1, NullMove::allowed), 123);
+    EXPECT_EQ(engineSearch.main.counters.searches, 1u);
+    EXPECT_EQ(engineSearch.main.counters.hashHits, 1u);
+    EXPECT_EQ(engineSearch.main.moves[1][0], sentinel);
+    EXPECT_EQ(std::memcmp(history.get(), engineSearch.main.history.counts, sizeof engineSearch.main.history.counts), 0);
 }
 
 TEST_F(SearchTest, SearchLeavesTheBoardAsItFoundIt) {
@@ -110,15 +111,15 @@ TEST_F(SearchTest, SearchLeavesTheBoardAsItFoundIt) {
         gameBoard.setHoldingCount(black, pawn, 2);
         startSearch(7);
         auto before = std::make_unique<Board>();
-        mainSearch.board.copyTo(*before);
+        engineSearch.main.board.copyTo(*before);
         const int score = searchRoot(7).score;
         EXPECT_GT(score, -mateBound);
         EXPECT_LT(score, mateBound);
         // Each node notes its check and capture gain for the moves below it.
-        std::memcpy(before->inCheckAt, mainSearch.board.inCheckAt, sizeof before->inCheckAt);
-        std::memcpy(before->bestCaptureGain, mainSearch.board.bestCaptureGain, sizeof before->bestCaptureGain);
-        EXPECT_EQ(compareBoards(*before, mainSearch.board), "");
-        EXPECT_GT(mainSearch.counters.searches, 1000u);
+        std::memcpy(before->inCheckAt, engineSearch.main.board.inCheckAt, sizeof before->inCheckAt);
+        std::memcpy(before->bestCaptureGain, engineSearch.main.board.bestCaptureGain, sizeof before->bestCaptureGain);
+        EXPECT_EQ(compareBoards(*before, engineSearch.main.board), "");
+        EXPECT_GT(engineSearch.main.counters.searches, 1000u);
     }
 }
 
@@ -134,20 +135,20 @@ TEST_F(SearchTest, NullMoveOffMeansNoNullMoveAnywhere) {
             setupPosition(gameBoard, "Ke1 Qd1 Qa1 ke8 pa7 pb7", white);
         }
         startSearch(8);
-        const int root = mainSearch.board.ply;
-        for (int p = root; p < root + maxSearchPly + 1; ++p) mainSearch.board.moveHistory[p] = 0;
+        const int root = engineSearch.main.board.ply;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) engineSearch.main.board.moveHistory[p] = 0;
         if (wide) searchRoot(8);
-        else alphaBeta(mainSearch, -100, -99, 24, 1, NullMove::allowed);
+        else alphaBeta(engineSearch.main, -100, -99, 24, 1, NullMove::allowed);
         int found = 0;
-        for (int p = root; p < root + maxSearchPly + 1; ++p) found += mainSearch.board.moveHistory[p] == noMove;
+        for (int p = root; p < root + maxSearchPly + 1; ++p) found += engineSearch.main.board.moveHistory[p] == noMove;
         return found;
     };
-    nullReduction = defaultNullReduction;
+    engineSettings.search.nullReduction = defaultNullReduction;
     EXPECT_GT(marksLeft(false), 0);
-    nullReduction = 0;
+    engineSettings.search.nullReduction = 0;
     EXPECT_EQ(marksLeft(false), 0);
     EXPECT_EQ(marksLeft(true), 0);
-    EXPECT_GT(mainSearch.counters.searches, 10000u);
+    EXPECT_GT(engineSearch.main.counters.searches, 10000u);
 }
 
 TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
@@ -156,9 +157,9 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
-    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 40, maxSearchPly, NullMove::allowed),
-              eval(mainSearch.board));
-    const int score = alphaBeta(mainSearch, -infiniteScore, infiniteScore, 80, maxSearchPly - 2, NullMove::allowed);
+    EXPECT_EQ(alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 40, maxSearchPly, NullMove::allowed),
+              eval(engineSearch.main.board));
+    const int score = alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 80, maxSearchPly - 2, NullMove::allowed);
     EXPECT_GE(score, -infiniteScore);
     EXPECT_LE(score, infiniteScore);
 }
@@ -167,8 +168,8 @@ TEST_F(SearchTest, StoppedSearchReturnsZeroAtOnce) {
     startGame(gameBoard);
     startSearch(3);
     searchControl.stopSearch = 1;
-    EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 20, 1, NullMove::allowed), 0);
-    EXPECT_EQ(mainSearch.counters.searches, 1u);
+    EXPECT_EQ(alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 20, 1, NullMove::allowed), 0);
+    EXPECT_EQ(engineSearch.main.counters.searches, 1u);
 }
 
 TEST_F(SearchTest, FullHandsStayInsideTheLists) {
@@ -180,12 +181,12 @@ TEST_F(SearchTest, FullHandsStayInsideTheLists) {
             for (PieceType t = pawn; t <= queen; ++t) ASSERT_EQ(gameBoard.setHoldingCount(c, t, maxHandCount), 0);
         startSearch(5);
         Move moves[moveListSize];
-        const int legal = legalMoves(mainSearch.board, moves);
+        const int legal = legalMoves(engineSearch.main.board, moves);
         EXPECT_GT(legal, 250);
-        EXPECT_LT(genQuietMoves(mainSearch.board, mainSearch.history, moves), moveListSize);
+        EXPECT_LT(genQuietMoves(engineSearch.main.board, engineSearch.main.history, moves), moveListSize);
         const int score = searchRoot(5).score;
         EXPECT_GT(score, -infiniteScore);
         EXPECT_LT(score, infiniteScore);
-        EXPECT_GT(eval(mainSearch.board), -infiniteScore);
+        EXPECT_GT(eval(engineSearch.main.board), -infiniteScore);
     }
 }

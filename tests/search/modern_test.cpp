@@ -15,6 +15,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -44,9 +45,9 @@ void setUp(const char* moves) {
 // A fixed-depth modern search of the game board on the engine's table.
 FixedDepthResult searchTo(int depth) {
     mainTable.clear();
-    mainSearch.reset(gameBoard);
+    engineSearch.main.reset(gameBoard);
     searchControl.stopSearch = 0;
-    return modernSearchToDepth(mainSearch, depth);
+    return modernSearchToDepth(engineSearch.main, depth);
 }
 
 }  // namespace
@@ -190,11 +191,11 @@ TEST(ModernSearch, ARepetitionInTheTreeIsADraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moves);
         setUp(c.moves);
-        mainSearch.reset(gameBoard);
+        engineSearch.main.reset(gameBoard);
         mainTable.clear();
-        mainModern.clearTables();
-        mainModern.reset(mainSearch);
-        const int score = mainModern.search(-infiniteScore, infiniteScore, 3, 1, false, true);
+        engineSearch.modern.clearTables();
+        engineSearch.modern.reset(engineSearch.main);
+        const int score = engineSearch.modern.search(-infiniteScore, infiniteScore, 3, 1, false, true);
         EXPECT_EQ(score == drawScore, c.draw) << score;
     }
 }
@@ -204,7 +205,7 @@ namespace {
 // The node count at which the search below is stopped.
 uint64_t stopAtNodes = 0;
 void stopAtBudget() {
-    if (mainModern.nodes >= stopAtNodes) searchControl.stopSearch = 1;
+    if (engineSearch.modern.nodes >= stopAtNodes) searchControl.stopSearch = 1;
 }
 
 }  // namespace
@@ -231,14 +232,14 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             ::testing::internal::CaptureStdout();
             Move move = noMove;
             int score = 0;
-            mainSearch.reset(gameBoard);
+            engineSearch.main.reset(gameBoard);
             searchControl.stopSearch = 0;
             SearchLimits limits;
             limits.depth = modernMaxDepth;
             limits.clockMs[white] = gameBoard.clockMs[white];
             limits.clockMs[black] = gameBoard.clockMs[black];
             SilentObserver quiet;
-            modernRootSearch(mainSearch, limits, quiet, move, score);
+            modernRootSearch(engineSearch.main, limits, quiet, move, score);
             ::testing::internal::GetCapturedStdout();
             searchPollDuty = nullptr;
             searchPollInterval = defaultSearchPollInterval;
@@ -247,8 +248,8 @@ TEST(ModernSearch, AStopWithinAnIterationKeepsAMoveAndAScore) {
             EXPECT_GT(score, -mateBound) << stopAtNodes;
             EXPECT_LT(score, mateBound) << stopAtNodes;
             if (stop < 500) {
-                ASSERT_GT(mainSearch.pv.length[0], 0) << stopAtNodes;
-                EXPECT_EQ(mainSearch.pv.line[1][0], move) << stopAtNodes;
+                ASSERT_GT(engineSearch.main.pv.length[0], 0) << stopAtNodes;
+                EXPECT_EQ(engineSearch.main.pv.line[1][0], move) << stopAtNodes;
             }
         }
     }
@@ -318,13 +319,13 @@ TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
     ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
     nnue::loadBuiltinNet();
     ASSERT_TRUE(nnue::netLoaded());
-    const EvalKind kept = modernEval;
+    const EvalKind kept = engineSettings.eval.kind;
     for (EvalKind kind : {EvalKind::linear, EvalKind::nnue}) {
-        modernEval = kind;
+        engineSettings.eval.kind = kind;
         own.thread->reset(gameBoard);
         const FixedDepthResult r = modernSearchToNodes(*own.thread, *own.search, 1000);
         EXPECT_TRUE(isLegalMove(gameBoard, r.best));
         EXPECT_LE(r.nodes, 20000u + 64);
     }
-    modernEval = kept;
+    engineSettings.eval.kind = kept;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/flags.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/board_check.h"
@@ -13,16 +14,16 @@ namespace {
 // Plays the moves on the search board with no capture gain recorded at the
 // nodes they were chosen at.
 void play(const std::string& moves) {
-    mainSearch.board.bestCaptureGain[mainSearch.board.ply] = 0;
+    engineSearch.main.board.bestCaptureGain[engineSearch.main.board.ply] = 0;
     std::string played = "";
     for (size_t start = 0; start < moves.size();) {
         size_t end = moves.find(' ', start);
         if (end == std::string::npos) end = moves.size();
-        const Move m = testMove(mainSearch.board, moves.substr(start, end - start));
+        const Move m = testMove(engineSearch.main.board, moves.substr(start, end - start));
         ASSERT_TRUE(isMove(m)) << moves.substr(start, end - start);
-        mainSearch.board.setInCheckAt(0);
-        mainSearch.board.bestCaptureGain[mainSearch.board.ply] = 0;
-        mainSearch.board.makeMove(m);
+        engineSearch.main.board.setInCheckAt(0);
+        engineSearch.main.board.bestCaptureGain[engineSearch.main.board.ply] = 0;
+        engineSearch.main.board.makeMove(m);
         start = end + 1;
     }
 }
@@ -37,12 +38,12 @@ struct PositionCase {
 void reach(const PositionCase& c, bool bughouse = false) {
     if (c.pieces[0]) setupPosition(gameBoard, c.pieces, c.toMove, bughouse);
     else startGame(gameBoard, bughouse);
-    gameBoard.copyTo(mainSearch.board);
+    gameBoard.copyTo(engineSearch.main.board);
     play(c.moves);
 }
 
-Square lastFrom() { return fromSquare(mainSearch.board.moveHistory[mainSearch.board.ply - 1]); }
-Square lastTo() { return toSquare(mainSearch.board.moveHistory[mainSearch.board.ply - 1]); }
+Square lastFrom() { return fromSquare(engineSearch.main.board.moveHistory[engineSearch.main.board.ply - 1]); }
+Square lastTo() { return toSquare(engineSearch.main.board.moveHistory[engineSearch.main.board.ply - 1]); }
 
 }  // namespace
 
@@ -57,12 +58,12 @@ TEST_F(SearchTest, Recapture) {
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.moves);
         reach(c);
-        EXPECT_EQ(isRecapture(mainSearch.board), c.expected);
+        EXPECT_EQ(isRecapture(engineSearch.main.board), c.expected);
     }
     // With cover it counts when the recapturing side had been in check.
     reach(cases[3]);
-    mainSearch.board.inCheckAt[mainSearch.board.ply - 1] = 1;
-    EXPECT_EQ(isRecapture(mainSearch.board), 1);
+    engineSearch.main.board.inCheckAt[engineSearch.main.board.ply - 1] = 1;
+    EXPECT_EQ(isRecapture(engineSearch.main.board), 1);
 }
 
 TEST_F(SearchTest, StandPatAllowed) {
@@ -75,7 +76,7 @@ TEST_F(SearchTest, StandPatAllowed) {
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.moves);
         reach(c);
-        EXPECT_EQ(standPatAllowed(mainSearch.board), c.expected);
+        EXPECT_EQ(standPatAllowed(engineSearch.main.board), c.expected);
     }
 }
 
@@ -91,7 +92,7 @@ TEST_F(SearchTest, ThreatMove) {
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.pieces);
         reach(c);
-        EXPECT_EQ(isThreatMove(mainSearch.board, lastTo()), c.expected);
+        EXPECT_EQ(isThreatMove(engineSearch.main.board, lastTo()), c.expected);
     }
 }
 
@@ -106,7 +107,7 @@ TEST_F(SearchTest, EscapeOrDefence) {
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.pieces);
         reach(c);
-        EXPECT_EQ(isEscapeOrDefence(mainSearch.board, lastFrom(), lastTo()), c.expected);
+        EXPECT_EQ(isEscapeOrDefence(engineSearch.main.board, lastFrom(), lastTo()), c.expected);
     }
 }
 
@@ -114,10 +115,10 @@ TEST_F(SearchTest, MovesBeforeANullMoveAreNone) {
     // Two plies below a null move the test sees no earlier move, even where
     // the history still holds one from before.
     reach({"", white, "e2e4 d7d5 e4d5", 0});
-    mainSearch.board.makeNullMove();
+    engineSearch.main.board.makeNullMove();
     play("d1h5");
-    EXPECT_EQ(standPatAllowed(mainSearch.board), 1);
-    EXPECT_EQ(isRecapture(mainSearch.board), 0);
+    EXPECT_EQ(standPatAllowed(engineSearch.main.board), 1);
+    EXPECT_EQ(isRecapture(engineSearch.main.board), 0);
 }
 
 TEST_F(SearchTest, MateHandBonus) {

@@ -9,6 +9,7 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "tables/tt.h"
 #include "support/positions.h"
@@ -84,14 +85,14 @@ TEST(SearchObjects, TheMainSearchIsOneOfThem) {
         ::testing::internal::GetCapturedStdout();
     }
     mainTable.clear();
-    mainSearch.reset(gameBoard);
-    mainSearch.history.clear();
+    engineSearch.main.reset(gameBoard);
+    engineSearch.main.history.clear();
     searchControl.stopSearch = 0;
     const double limit = searchControl.timeLimit;
     searchControl.timeLimit = unlimitedMs;
     const LineHandler handler = lineHandler;
     lineHandler = [](const char*) {};
-    expectSame(searchFixedDepth(mainSearch, OwnSearch::depth), alone);
+    expectSame(searchFixedDepth(engineSearch.main, OwnSearch::depth), alone);
     lineHandler = handler;
     searchControl.timeLimit = limit;
 }

@@ -5,6 +5,7 @@
 #include "common/flags.h"
 #include "io/log_capture.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/modern.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -36,7 +37,7 @@ TEST_F(SearchTest, TimeForTheTurn) {
         SearchLimits limits;
         limits.clockMs[black] = c.my;
         limits.clockMs[white] = c.opp;
-        gameStartClock = c.startClock;
+        engineSearch.gameStartClock = c.startClock;
         limits.depth = c.depthLimit;
         limits.infinite = c.analyze;
         EXPECT_EQ(classicTurnMs(limits, black), c.limit) << c.bughouse << " " << c.my << " " << c.opp;
@@ -61,13 +62,13 @@ struct RecordingObserver final : SilentObserver {
 }  // namespace
 
 TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
-    const SearchKind kept = searchKind;
+    const SearchKind kept = engineSettings.search.kind;
     for (SearchKind kind : {SearchKind::modern, SearchKind::classic}) {
         SCOPED_TRACE(kind == SearchKind::modern ? "modern" : "classic");
-        searchKind = kind;
+        engineSettings.search.kind = kind;
         startGame(gameBoard);
         startSearch();
-        mainSearch.reset(gameBoard);
+        engineSearch.main.reset(gameBoard);
         SearchLimits limits;
         limits.depth = 4;
         limits.moveMs = unlimitedMs;
@@ -76,7 +77,7 @@ TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
         int score = 0;
         LogCapture log;
         ::testing::internal::CaptureStdout();
-        searchRoot(mainSearch, limits, observer, move, score);
+        searchRoot(engineSearch.main, limits, observer, move, score);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(log.text(), "");
         EXPECT_EQ(observer.starts, 1);
@@ -86,5 +87,5 @@ TEST_F(SearchTest, BothRootsReportTheirMoveToTheObserverAndPrintNothing) {
         EXPECT_EQ(observer.finalMove_, move);
         searchControl.stopSearch = 0;
     }
-    searchKind = kept;
+    engineSettings.search.kind = kept;
 }

@@ -2,6 +2,7 @@
 
 #include "common/flags.h"
 #include "io/io.h"
+#include "search/engine.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "support/positions.h"
@@ -30,14 +31,14 @@ void SearchTest::TearDown() {
     gameControl.crazyhouseMode = 1;
     partnership.partnerSitting = partnership.partnerSaidGo = 0;
     searchControl.stopSearch = 0;
-    nullReduction = defaultNullReduction;
+    engineSettings.search.nullReduction = defaultNullReduction;
 }
 
 void SearchTest::startSearch(int iteration) {
     mainTable.clear();
-    mainSearch.history.clear();
-    gameBoard.copyTo(mainSearch.board);
-    mainSearch.board.setInCheckAt(0);
-    mainSearch.counters.searches = mainSearch.counters.quiesces = mainSearch.counters.hashHits = 0;
-    mainSearch.root.iteration = iteration;
+    engineSearch.main.history.clear();
+    gameBoard.copyTo(engineSearch.main.board);
+    engineSearch.main.board.setInCheckAt(0);
+    engineSearch.main.counters.searches = engineSearch.main.counters.quiesces = engineSearch.main.counters.hashHits = 0;
+    engineSearch.main.root.iteration = iteration;
 }

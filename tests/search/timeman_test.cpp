@@ -7,8 +7,8 @@
 namespace {
 
 struct Overhead {
-    explicit Overhead(int ms) : saved(moveOverheadMs) { moveOverheadMs = ms; }
-    ~Overhead() { moveOverheadMs = saved; }
+    explicit Overhead(int ms) : saved(engineSettings.search.moveOverheadMs) { engineSettings.search.moveOverheadMs = ms; }
+    ~Overhead() { engineSettings.search.moveOverheadMs = saved; }
     int saved;
 };
 

@@ -176,13 +176,13 @@ std::string checkBoard(const Board& b, int skip) {
             Square s = popLowest(rest);
             PieceType t = b.mailbox[s];
             if (t < noPiece || t > king) continue;
-            placement += whiteSign(c) * pieceSquareTable[c][t][s];
-            boardMaterial += whiteSign(c) * pieceValue[t];
+            placement += whiteSign(c) * engineSettings.board.pieceSquareTable[c][t][s];
+            boardMaterial += whiteSign(c) * engineSettings.board.pieceValue[t];
         }
         for (PieceType t = noPiece; t <= king; ++t) {
             if (b.holdings[c][t] < 0 || ((t == noPiece || t == king) && b.holdings[c][t] != 0))
                 r.out << "holdings[" << c << "][" << t << "] is " << b.holdings[c][t] << "\n";
-            handMaterial += whiteSign(c) * b.holdings[c][t] * pieceValue[t];
+            handMaterial += whiteSign(c) * b.holdings[c][t] * engineSettings.board.pieceValue[t];
         }
     }
     r.expect(b.placementSum == placement, "placementSum", b.placementSum, placement);
@@ -198,7 +198,7 @@ std::string checkBoard(const Board& b, int skip) {
                 if (isDrop(m) || u.captured == noPiece) continue;
                 Color mover = (b.ply - n) % 2 == 1 ? otherColor(b.sideToMove) : b.sideToMove;
                 PieceType gained = u.capturedWasPromoted ? pawn : u.captured;
-                uncounted += whiteSign(mover) * pieceValue[gained];
+                uncounted += whiteSign(mover) * engineSettings.board.pieceValue[gained];
             }
         }
         int material = boardMaterial + handMaterial - uncounted;

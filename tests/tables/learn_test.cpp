@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
+#include "search/engine.h"
 #include "search/search.h"
 #include "support/engine_process.h"
 #include "support/positions.h"
@@ -225,17 +226,17 @@ TEST_F(LearnTest, RootSearchTakesTheLearnedValue) {
             startGame(gameBoard, c.bughouse);
             gameBoard.setEngineColor(white);
             gameControl.learningOn = c.learning;
-            gameBoard.copyTo(mainSearch.board);
-            mainSearch.board.makeMove(e4);
-            plant(mainSearch.board.hashKey, black, planted ? 95 : 0);
-            mainSearch.board.unmakeMove();
+            gameBoard.copyTo(engineSearch.main.board);
+            engineSearch.main.board.makeMove(e4);
+            plant(engineSearch.main.board.hashKey, black, planted ? 95 : 0);
+            engineSearch.main.board.unmakeMove();
             mainTable.clear();
-            mainSearch.history.clear();
-            mainSearch.board.setInCheckAt(0);
-            mainSearch.root.iteration = 2;
+            engineSearch.main.history.clear();
+            engineSearch.main.board.setInCheckAt(0);
+            engineSearch.main.root.iteration = 2;
             searchControl.stopSearch = 0;
             searchControl.timeLimit = 1e9;
-            scores[planted] = searchFirstRootMove(mainSearch, e4, onePly, 0);
+            scores[planted] = searchFirstRootMove(engineSearch.main, e4, onePly, 0);
             EXPECT_EQ(searchControl.timeLimit, 1e9 - (planted ? c.timeTaken : 0));
         }
         EXPECT_EQ(scores[1] - scores[0], c.scoreGain);

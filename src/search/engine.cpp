@@ -1,0 +1,3 @@
+#include "search/engine.h"
+
+EngineSearch engineSearch;
