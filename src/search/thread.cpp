@@ -13,4 +13,14 @@ void SearchThread::reset(const Board& game) {
 void SearchThread::takeBoard(const Board& game) {
     game.copyTo(board);
     board.setInCheckAt(0);
+    takePartnerNews();
 }
+
+PartnerContext partnerNews() {
+    PartnerContext news;
+    news.partnerSitting = partnership.partnerSitting != 0;
+    news.partnerSaidGo = partnership.partnerSaidGo != 0;
+    return news;
+}
+
+void SearchThread::takePartnerNews() { partner = partnerNews(); }

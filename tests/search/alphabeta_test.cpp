@@ -157,7 +157,7 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
     EXPECT_EQ(alphaBeta(mainSearch, -infiniteScore, infiniteScore, 40, maxSearchPly, NullMove::allowed),
-              eval(mainSearch.board));
+              eval(mainSearch.board, mainSearch.partner));
     const int score = alphaBeta(mainSearch, -infiniteScore, infiniteScore, 80, maxSearchPly - 2, NullMove::allowed);
     EXPECT_GE(score, -infiniteScore);
     EXPECT_LE(score, infiniteScore);
@@ -186,6 +186,6 @@ TEST_F(SearchTest, FullHandsStayInsideTheLists) {
         const int score = searchRoot(5).score;
         EXPECT_GT(score, -infiniteScore);
         EXPECT_LT(score, infiniteScore);
-        EXPECT_GT(eval(mainSearch.board), -infiniteScore);
+        EXPECT_GT(eval(mainSearch.board, mainSearch.partner), -infiniteScore);
     }
 }

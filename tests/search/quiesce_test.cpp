@@ -16,7 +16,7 @@ const char* const freeRook = "Ke1 Qd1 ka8 rh5 pa7";
 TEST_F(SearchTest, QuiesceWithoutCapturesIsTheEvaluation) {
     startGame(gameBoard);
     startSearch();
-    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board));
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board, mainSearch.partner));
     EXPECT_EQ(mainSearch.counters.quiesces, 0u);
 }
 
@@ -24,14 +24,14 @@ TEST_F(SearchTest, QuiesceCountsButSkipsBadCaptures) {
     // Queen takes a pawn that a pawn defends: the only capture, and a bad one.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 pd5 pe6", white);
     startSearch();
-    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board));
+    EXPECT_EQ(quiesce(mainSearch, -infiniteScore, infiniteScore, 1), eval(mainSearch.board, mainSearch.partner));
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);
 }
 
 TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(mainSearch.board);
+    const int standPat = eval(mainSearch.board, mainSearch.partner);
     const int score = quiesce(mainSearch, -infiniteScore, infiniteScore, 1);
     EXPECT_GT(score, standPat + 150);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);  // Black has nothing to take back: only the root counts
@@ -40,7 +40,7 @@ TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
 TEST_F(SearchTest, QuiesceStandsPatAtBetaAndAtTheLastPly) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(mainSearch.board);
+    const int standPat = eval(mainSearch.board, mainSearch.partner);
     // At beta the capture is never made: the result stays the stand-pat score.
     EXPECT_EQ(quiesce(mainSearch, -infiniteScore, standPat, 1), standPat);
     EXPECT_EQ(mainSearch.counters.quiesces, 1u);

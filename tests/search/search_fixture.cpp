@@ -36,8 +36,7 @@ void SearchTest::TearDown() {
 void SearchTest::startSearch(int iteration) {
     mainTable.clear();
     mainSearch.history.clear();
-    gameBoard.copyTo(mainSearch.board);
-    mainSearch.board.setInCheckAt(0);
+    mainSearch.takeBoard(gameBoard);  // with the partner's news the test set
     mainSearch.counters.searches = mainSearch.counters.quiesces = mainSearch.counters.hashHits = 0;
     mainSearch.root.iteration = iteration;
 }
