@@ -4,7 +4,6 @@
 
 #include "board/bittables.h"
 #include "board/values.h"
-#include "common/flags.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 
@@ -27,15 +26,14 @@ void setUpReferee(Variant v) {
     initBitTables();
     buildPieceSquareTables();
     startPosition.newGame();
-    gameControl.crazyhouseMode = v == Variant::crazyhouse ? 1 : 0;
+    // The crazyhouse make remembers promoted pieces and puts each capture
+    // into a hand; in bughouse playArenaMove passes it on from there, and
+    // the board says bughouse for the mate test.
+    startPosition.useCrazyhouseRules();
+    startPosition.setVariant(v);
 }
 
-void startArenaBoard(Board& b) {
-    startPosition.copyTo(b);
-    // The crazyhouse make remembers promoted pieces and puts each capture
-    // into a hand; in bughouse playArenaMove passes it on from there.
-    b.useCrazyhouseRules();
-}
+void startArenaBoard(Board& b) { startPosition.copyTo(b); }
 
 PieceType capturedForHand(const Board& b, Move m) {
     if (isDrop(m)) return noPiece;

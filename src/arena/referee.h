@@ -4,16 +4,14 @@
 //
 // Legality and the mate test come from the engine's rules library, which
 // keeps its tables in globals: setUpReferee fills them once, before any
-// game starts, and from then on the games only read them. The mate test
-// reads crazyhouseMode, so all games of a run share one variant.
+// game starts, and from then on the games only read them. Each board
+// carries the run's variant, which the mate test reads.
 #pragma once
 
 #include <string>
 
 #include "board/board.h"
 #include "notation/notation.h"  // the hands and the position as text
-
-enum class Variant { crazyhouse, bughouse };
 
 const char* variantName(Variant v);
 

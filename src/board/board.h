@@ -61,6 +61,12 @@ struct Lifted {
 enum class UpdateKey : bool { no, yes };
 enum class UpdateAttacks : bool { no, yes };
 
+// The game a board's position belongs to, which the search, the evaluation
+// and the mate test ask. It is kept apart from the make and unmake handlers:
+// the arena plays bughouse with the crazyhouse handlers and passes each
+// capture on to the partner's board itself.
+enum class Variant : uint8_t { crazyhouse, bughouse };
+
 class Board;
 using MakeHandler = int (*)(Board&, Move);
 using UnmakeHandler = void (*)(Board&);
@@ -94,6 +100,7 @@ public:
     uint64_t hashKey;
     MakeHandler makeHandler;
     UnmakeHandler unmakeHandler;
+    Variant gameVariant;
     int32_t materialSum;
     int32_t placementSum;
 
@@ -108,9 +115,15 @@ public:
     Bitboard empty() const { return ~occupied(); }
     Bitboard piecesOf(Color c, PieceType t) const { return colorBits[c] & pieceBits[t]; }
 
+    Variant variant() const { return gameVariant; }
+    bool isBughouse() const { return gameVariant == Variant::bughouse; }
+
     void copyTo(Board& destination) const;
+    // The handlers and the variant of one game, together.
     void useCrazyhouseRules();
     void useBughouseRules();
+    // The variant alone; the handlers stay as they are.
+    void setVariant(Variant v) { gameVariant = v; }
 
     // Attack queries (attacks.cpp; the hot ones inline in board/primitives.h).
     Occupancy occupancy() const;

@@ -131,13 +131,7 @@ void newGameCommand(const CommandWords& words, const char*) {
     if (gameControl.xboardMode && !gameControl.analyzeMode) outputf("tellics kibitz Hello from Korvalein %s", versionLabel);
     if (personality) outputf(" Personality: %s", personality);
     output(" \n");
-    if (!strcmp(words.word[1], "bughouse")) {
-        gameControl.crazyhouseMode = 0;
-        gameBoard.useBughouseRules();
-    } else {
-        gameControl.crazyhouseMode = 1;
-        gameBoard.useCrazyhouseRules();
-    }
+    setGameVariant(!strcmp(words.word[1], "bughouse") ? Variant::bughouse : Variant::crazyhouse);
     beginGame(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "commands/ucisession.h"
 #include "common/flags.h"
+#include "game/game.h"
 #include "notation/notation.h"
 
 namespace {
@@ -52,8 +53,7 @@ bool uciPositionRefused() { return refused; }
 void refuseUciPosition() { refused = true; }
 
 void useUciVariant(bool bughouse) {
-    gameControl.crazyhouseMode = bughouse ? 0 : 1;
-    useRules(gameBoard, bughouse);
+    setGameVariant(bughouse ? Variant::bughouse : Variant::crazyhouse);
     PositionSetup start;
     startingSetup(start);
     setUpPosition(gameBoard, start);

@@ -82,8 +82,7 @@ void startUp(StartFor use) {
     partnership.havePartner = 0;
     gameControl.ponderOn = 1;
     startNewGame(gameBoard);
-    gameBoard.useCrazyhouseRules();
-    gameControl.crazyhouseMode = 1;
+    setGameVariant(Variant::crazyhouse);
     if (allocateTables(defaultTableBytes) != 0) {
         fputs("Not enough memory!\n", stderr);
         exit(1);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/flags.h"
 #include "eval/dropterms.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -298,12 +297,12 @@ void threatTerms(const Board& b, const AttackSets& at, Color c, bool mover, int 
 // besides, while a drop, which only moves a piece from hand to board, is
 // weighed as in crazyhouse.
 template <class Sink>
-void materialTerms(const Board& b, bool bughouse, Sink& sink) {
+void materialTerms(const Board& b, bool bughouse, const PartnerContext& partner, Sink& sink) {
     // By piece type, pawn to queen; entries 0 and 6 are never read.
     constexpr DropTerm onBoard[7] = {tempo, boardPawn, boardRook, boardKnight, boardBishop, boardQueen, tempo};
     constexpr DropTerm inHand[7] = {tempo, handPawn, handRook, handKnight, handBishop, handQueen, tempo};
     // Only while pieces may still arrive from the partner's board.
-    const bool promising = bughouse && !partnership.partnerSitting && !partnership.partnerSaidGo;
+    const bool promising = bughouse && partner.mayStillSend();
     for (Color c : {white, black}) {
         const int sign = whiteSign(c);
         for (PieceType t = pawn; t <= queen; ++t) {
@@ -324,8 +323,8 @@ void materialTerms(const Board& b, bool bughouse, Sink& sink) {
 }
 
 template <class Sink>
-void collect(const Board& b, Sink& sink) {
-    materialTerms(b, !gameControl.crazyhouseMode, sink);
+void collect(const Board& b, const PartnerContext& partner, Sink& sink) {
+    materialTerms(b, b.isBughouse(), partner, sink);
     sink.add(classicMaterial, b.materialSum);
     sink.add(placement, b.placementSum);
     int centreSum = 0;
@@ -334,7 +333,7 @@ void collect(const Board& b, Sink& sink) {
     sink.add(centre, centreSum);
     sink.add(classicKingDanger,
              kingDanger(b, black) * handFactor(b, white) - kingDanger(b, white) * handFactor(b, black));
-    sink.add(handGap, handGapTerm(b));
+    sink.add(handGap, handGapTerm(b, partner));
 
     // Pawns here; the pieces in the mobility walk, the kings in their shelter.
     for (Color c : {white, black}) {
@@ -367,24 +366,24 @@ void collect(const Board& b, Sink& sink) {
 
 }  // namespace
 
-void dropTerms(const Board& b, int32_t (&terms)[dropTermCount]) {
+void dropTerms(const Board& b, const PartnerContext& partner, int32_t (&terms)[dropTermCount]) {
     for (int32_t& t : terms) t = 0;
     TermSink sink{terms};
-    collect(b, sink);
+    collect(b, partner, sink);
 }
 
-int bughouseOnlyTerms(const Board& b) {
-    if (gameControl.crazyhouseMode) return 0;
+int bughouseOnlyTerms(const Board& b, const PartnerContext& partner) {
+    if (!b.isBughouse()) return 0;
     ScoreSink bughouse{dropWeights.data()}, crazyhouse{dropWeights.data()};
-    materialTerms(b, true, bughouse);
-    materialTerms(b, false, crazyhouse);
-    const int e = (bughouse.sum - crazyhouse.sum + dropWeights[handGap] * handGapTerm(b)) / dropWeightScale;
+    materialTerms(b, true, partner, bughouse);
+    materialTerms(b, false, partner, crazyhouse);
+    const int e = (bughouse.sum - crazyhouse.sum + dropWeights[handGap] * handGapTerm(b, partner)) / dropWeightScale;
     return b.sideToMove == white ? e : -e;
 }
 
-int evaluateModern(const Board& b) {
+int evaluateModern(const Board& b, const PartnerContext& partner) {
     ScoreSink sink{dropWeights.data()};
-    collect(b, sink);
+    collect(b, partner, sink);
     const int e = sink.sum / dropWeightScale;
     return b.sideToMove == white ? e : -e;
 }

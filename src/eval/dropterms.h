@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/eval.h"
 
 // The steps of the terms from a king: files away, 0 to files - 1, and ranks
 // from lowest on, ranks of them; steps past either end count as the end one.
@@ -132,4 +133,4 @@ extern const std::array<int32_t, dropTermCount> dropInitialWeights;
 extern const std::array<int32_t, dropTermCount> dropWeights;
 
 // The position's terms, from White's side.
-void dropTerms(const Board& b, int32_t (&terms)[dropTermCount]);
+void dropTerms(const Board& b, const PartnerContext& partner, int32_t (&terms)[dropTermCount]);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "board/bittables.h"
-#include "common/flags.h"
 #include "eval/values.h"
 #include "movegen/movegen.h"
 
@@ -54,9 +53,9 @@ int kingDanger(const Board& b, Color c) {
     return danger > 0 ? danger * engineSettings.eval.kingDangerFactor : 0;
 }
 
-int handGapTerm(const Board& b) {
+int handGapTerm(const Board& b, const PartnerContext& partner) {
     // Only while pieces may still arrive from the partner's board.
-    if (gameControl.crazyhouseMode || partnership.partnerSitting || partnership.partnerSaidGo) return 0;
+    if (!b.isBughouse() || !partner.mayStillSend()) return 0;
     int term = 0;
     for (PieceType t : {rook, knight, pawn}) {
         if (b.holdings[black][t] == 0) term += engineSettings.board.pieceValue[t];
@@ -65,10 +64,10 @@ int handGapTerm(const Board& b) {
     return term;
 }
 
-int eval(const Board& b) {
+int eval(const Board& b, const PartnerContext& partner) {
     const int e = centreControl(b) + b.materialSum + b.placementSum +
                   kingDanger(b, black) * handFactor(b, white) - kingDanger(b, white) * handFactor(b, black) +
-                  handGapTerm(b);
+                  handGapTerm(b, partner);
     return b.sideToMove == white ? e : -e;
 }
 

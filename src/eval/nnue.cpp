@@ -2,7 +2,6 @@
 // the accumulators from scratch and move by move, and the forward pass.
 #include "eval/nnue.h"
 
-#include "common/flags.h"
 #include "eval/eval.h"
 #include "eval/simd.h"
 
@@ -146,9 +145,9 @@ const Accumulator& AccumulatorStack::current(const Board& b) {
     return entries_[top];
 }
 
-int AccumulatorStack::evaluate(const Board& b) {
+int AccumulatorStack::evaluate(const Board& b, const PartnerContext& partner) {
     const int score = forwardPass(current(b), b.sideToMove);
-    return gameControl.crazyhouseMode ? score : score + bughouseOnlyTerms(b);
+    return b.isBughouse() ? score + bughouseOnlyTerms(b, partner) : score;
 }
 
 }  // namespace nnue

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/settings.h"
+#include "eval/eval.h"
 #include "eval/nnuelayout.h"
 
 namespace nnue {
@@ -81,7 +82,7 @@ public:
     const Accumulator& current(const Board& b);
     // The score of b for the side to move; in bughouse with the linear
     // evaluation's bughouse-only terms, which the net has no inputs for.
-    int evaluate(const Board& b);
+    int evaluate(const Board& b, const PartnerContext& partner);
 
 private:
     void update(const Board& b, int top, Color p);

@@ -9,6 +9,10 @@ constexpr int blackMates = 1;
 // The board at the start of a new game, with the game's flags, totals and
 // the search's history cleared and the table's age advanced.
 void startNewGame(Board& b);
+// The game's variant: the game board's rules, which the search and the
+// evaluation read, and crazyhouseMode, which the front ends read, set
+// together so that the two never disagree.
+void setGameVariant(Variant v);
 
 // Whether playMove gives the move to the interface ("move ..."): yes for the
 // engine's own moves, no for the opponent's and for replays.

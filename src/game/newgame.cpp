@@ -21,3 +21,9 @@ void startNewGame(Board& b) {
     partnership.engineSitting = 0;
     b.newGame();
 }
+
+void setGameVariant(Variant v) {
+    if (v == Variant::bughouse) gameBoard.useBughouseRules();
+    else gameBoard.useCrazyhouseRules();
+    gameControl.crazyhouseMode = v == Variant::crazyhouse ? 1 : 0;
+}

@@ -49,7 +49,8 @@ int pollInput();
 void waitForInput();
 // Hands over input until a line came (1) or ms milliseconds passed (0).
 int waitForInputFor(int ms);
-void searchPollInput();
+// Polls now and then while a search runs; 1 when it handed a line over.
+int searchPollInput();
 void stopInputThread();
 void requestStop();
 

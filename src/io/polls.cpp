@@ -111,11 +111,12 @@ int waitForInputFor(int ms) {
 constexpr int lineCheckInterval = 1024;
 static_assert((lineCheckInterval & (lineCheckInterval - 1)) == 0, "a mask picks the calls");
 
-void searchPollInput() {
+int searchPollInput() {
     ++searchPollCount;
     const bool lineWaiting =
         (searchPollCount & (lineCheckInterval - 1)) == 0 && pendingLines.load(std::memory_order_relaxed) > 0;
-    if (searchPollCount <= searchPollInterval && !lineWaiting) return;
-    pollOnce();
+    if (searchPollCount <= searchPollInterval && !lineWaiting) return 0;
+    const int handed = pollOnce();
     searchPollCount = 0;
+    return handed;
 }

@@ -1,5 +1,4 @@
 // The legal move list and the mate test.
-#include "common/flags.h"
 #include "movegen/movegen.h"
 
 int legalMoves(Board& b, Move* out, const HistoryTable& history) {
@@ -33,7 +32,7 @@ int isCheckmate(Board& b) {
     if (legalMoves(b, moves) > 0) return 0;
     // Under the bughouse rules a check that a drop could block is no mate:
     // the partner may still send the piece.
-    return b.unblockableCheck() || gameControl.crazyhouseMode ? 1 : 0;
+    return b.unblockableCheck() || !b.isBughouse() ? 1 : 0;
 }
 
 int repetitionCount(const Board& b) {

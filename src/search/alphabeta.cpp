@@ -82,7 +82,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
     if (ply > t.counters.selectiveDepth) t.counters.selectiveDepth = ply;
     // A long run of checks and evasions never reaches the quiescence
     // search; at the end of the arrays the node takes its static score.
-    if (ply >= maxSearchPly) return eval(b);
+    if (ply >= maxSearchPly) return eval(b, t.partner);
 
     const int entryAlpha = alpha, entryBeta = beta;
     Move hashMove = noMove;
@@ -135,7 +135,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
             // Near the leaves the static score stands in for the quiet moves,
             // unless the last two moves left an exchange on one square open.
             if (afterNull || standPatAllowed(b)) {
-                best = eval(b);
+                best = eval(b, t.partner);
                 if (best > alpha) alpha = best;
                 if (best >= beta) {
                     t.table().store(b, depth, noMove, best, entryAlpha, entryBeta);
@@ -169,7 +169,7 @@ int alphaBeta(SearchThread& t, int alpha, int beta, int depth, int ply, NullMove
         }
     }
 
-    if (best == -infiniteScore) best = matedOrAwaitingScore(b, -mateScore);
+    if (best == -infiniteScore) best = matedOrAwaitingScore(b, -mateScore, t.partner);
     if (best <= -mateBound) best += matePlyStep;
     if (t.stopRequested()) return best;
     t.table().store(b, atLeastZero(depth), bestMove, best, entryAlpha, entryBeta);

@@ -186,7 +186,8 @@ int ModernSearch::staticScoreAfter(Move m) {
 }
 
 int ModernSearch::evaluate() {
-    return engineSettings.eval.kind == EvalKind::nnue ? accumulators.evaluate(thread->board) : evaluateModern(thread->board);
+    const Board& b = thread->board;
+    return engineSettings.eval.kind == EvalKind::nnue ? accumulators.evaluate(b, thread->partner) : evaluateModern(b, thread->partner);
 }
 
 namespace {
@@ -357,7 +358,7 @@ int ModernSearch::quiesce(int alpha, int beta, int ply, bool firstPly) {
         for (int i = 0; i < n && best < beta; ++i)
             if (!tryMove(checks[i])) return 0;
     }
-    if (inCheck && legal == 0) return matedOrAwaitingScore(b, matedAt(ply));
+    if (inCheck && legal == 0) return matedOrAwaitingScore(b, matedAt(ply), thread->partner);
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);
     table().write(b, 0, bound, scoreToTable(best, ply), inCheck ? 0 : rawStatic, bestMove);
     return best;
@@ -589,7 +590,7 @@ int ModernSearch::search(int alpha, int beta, int depth, int ply, bool cutNode, 
     if (legal == 0) {
         // Without the excluded move nothing is left: the move is singular.
         if (isMove(excludedMove)) return alpha;
-        return matedOrAwaitingScore(b, matedAt(ply));
+        return matedOrAwaitingScore(b, matedAt(ply), thread->partner);
     }
     if (isMove(excludedMove)) return best;
     const int bound = best >= beta ? lowerBound : (best > entryAlpha ? exactScore : upperBound);

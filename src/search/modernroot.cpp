@@ -179,7 +179,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
     const int n = root.count;
     // A UCI interface wants a score and a line even then: its search is
     // kept short by the depth "go" sets.
-    if (n == 1 && gameControl.crazyhouseMode && !limits.infinite && !gameControl.uciMode) {
+    if (n == 1 && !t.board.isBughouse() && !limits.infinite && !gameControl.uciMode) {
         move = root.moves[0];
         return;
     }
@@ -187,7 +187,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
         t.moves[0][0] = noMove;
         out.noLegalMove();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
-        if (gameControl.crazyhouseMode) waitForInput();
+        if (!t.board.isBughouse()) waitForInput();
         return;
     }
     // A hash move from an earlier search leads the list.
@@ -206,7 +206,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
     engineTime.start(limits, t.board, TimeManager::Plan::modern);
     // A ponder hit plans again in place.
     TimePlan& plan = engineTime.plan();
-    startHelpers(t.board);
+    startHelpers(t);
     int previous = 0;
     Move previousBest = noMove;
     double instability = 1;
@@ -257,7 +257,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
         }
         if (!limits.infinite && !partnership.engineSitting && !searchControl.pondering && !engineTime.fixed() &&
             plan.softMs < unlimitedMs) {
-            const double share = gameControl.crazyhouseMode ? crazyhouseStopShare : bughouseStopShare;
+            const double share = t.board.isBughouse() ? bughouseStopShare : crazyhouseStopShare;
             if (elapsedMs() > plan.softMs * instability * falling * share) break;
             if (n == 1 && depth >= 4) break;
         }
@@ -311,7 +311,7 @@ void modernPonder(SearchThread& t, SearchObserver& out) {
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
     double unused = unlimitedMs;
-    startHelpers(t.board);
+    startHelpers(t);
     int depth = 1;
     for (; depth <= modernMaxDepth && root.count > 0 && !t.stopRequested(); ++depth) {
         s.rootDepth = depth;
@@ -339,7 +339,7 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
     double unused = unlimitedMs;
     int previous = 0;
-    startHelpers(t.board);
+    startHelpers(t);
     for (int d = 1; d <= depth && root.count > 0; ++d) {
         s.rootDepth = d;
         previous = searchWithWindow(s, root, previous, d, unused);

@@ -80,8 +80,8 @@ int isEscapeOrDefence(const Board& b, Square from, Square to) {
     return 0;
 }
 
-int mateHandBonus(const Board& b) {
-    if (gameControl.crazyhouseMode || partnership.partnerSitting || partnership.partnerSaidGo) return 0;
+int mateHandBonus(const Board& b, const PartnerContext& partner) {
+    if (!b.isBughouse() || !partner.mayStillSend()) return 0;
     const Color mater = b.notToMove();
     int bonus = 0;
     for (PieceType t : {rook, knight, pawn})
@@ -89,7 +89,7 @@ int mateHandBonus(const Board& b) {
     return bonus;
 }
 
-int matedOrAwaitingScore(const Board& b, int mated) {
-    if (gameControl.crazyhouseMode || b.unblockableCheck()) return mated + mateHandBonus(b);
+int matedOrAwaitingScore(const Board& b, int mated, const PartnerContext& partner) {
+    if (!b.isBughouse() || b.unblockableCheck()) return mated + mateHandBonus(b, partner);
     return awaitingPieceScore;
 }

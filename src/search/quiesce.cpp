@@ -7,16 +7,16 @@
 
 int quiesce(SearchThread& t, int alpha, int beta, int ply) {
     Board& b = t.board;
-    if (t.stopRequested()) return eval(b);
+    if (t.stopRequested()) return eval(b, t.partner);
     if (b.inCheck(b.notToMove())) return illegalScore;
     if (ply > t.counters.selectiveDepth) t.counters.selectiveDepth = ply;
-    if (ply >= maxSearchPly) return eval(b);
+    if (ply >= maxSearchPly) return eval(b, t.partner);
 
     MovePicker<NodeKind::quiescence> picker(b, t.moves[ply], t.history, noMove);
-    if (picker.generated() == 0) return eval(b);
+    if (picker.generated() == 0) return eval(b, t.partner);
     ++t.counters.quiesces;
 
-    int best = eval(b);
+    int best = eval(b, t.partner);
     for (Move m; isMove(m = picker.next());) {
         if (best >= beta) return best;
         if (best > alpha) alpha = best;

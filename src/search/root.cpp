@@ -122,7 +122,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
     rootScores[1] = -infiniteScore;
     // A UCI interface wants a score and a line even then: its search is
     // kept short by the depth "go" sets.
-    if (n == 1 && gameControl.crazyhouseMode && !limits.infinite && !gameControl.uciMode) {
+    if (n == 1 && !b.isBughouse() && !limits.infinite && !gameControl.uciMode) {
         move = moves[0];
         return;
     }
@@ -131,7 +131,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
         root.moveIndex = 0;
         out.noLegalMove();
         // In bughouse, thinking waits itself, for what ends the lack of moves.
-        if (gameControl.crazyhouseMode) waitForInput();
+        if (!b.isBughouse()) waitForInput();
         return;
     }
 
@@ -172,7 +172,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
         if (iteration > maxIteration && partnership.engineSitting && !searchControl.pondering)
             waitForInputFor(sittingPauseMs);
         root.moveIndex = 0;
-        if (gameControl.crazyhouseMode && score <= noStandPatScore && iteration > 5 && !engineTime.fixed())
+        if (!b.isBughouse() && score <= noStandPatScore && iteration > 5 && !engineTime.fixed())
             searchControl.timeLimit *= 2;
         const bool atDepthLimit = depthLimitReached(limits.depth, iteration);
         if ((timeIsUp(gameBoard) && iteration >= 2) || atDepthLimit) {
@@ -200,7 +200,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
             bestSoFarLine.save(t.pv, root.lineIteration);
         }
         out.rootLine(t, score);
-        if (gameControl.crazyhouseMode && score + dropMargin < rootScores[1] && iteration > 3 && !engineTime.fixed() &&
+        if (!b.isBughouse() && score + dropMargin < rootScores[1] && iteration > 3 && !engineTime.fixed() &&
             limits.clockMs[b.engineColor & 1] > 4 * searchControl.timeLimit)
             searchControl.timeLimit *= 2;
 

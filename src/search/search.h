@@ -37,11 +37,11 @@ int isRecapture(const Board& b);
 int isThreatMove(const Board& b, Square to);
 int isEscapeOrDefence(const Board& b, Square from, Square to);
 int standPatAllowed(const Board& b);
-int mateHandBonus(const Board& b);
+int mateHandBonus(const Board& b, const PartnerContext& partner);
 // The score of a side to move with no legal move: mated, at `mated` plus the
 // mate's hand bonus, unless in bughouse a dropped piece could still block
 // the check; then it waits for one (awaitingPieceScore).
-int matedOrAwaitingScore(const Board& b, int mated);
+int matedOrAwaitingScore(const Board& b, int mated, const PartnerContext& partner);
 
 // The root: iterative deepening over the legal moves of the search board,
 // time allocation; what it finds goes to the observer it is handed.

@@ -1,5 +1,7 @@
 #include "search/thread.h"
 
+#include "common/flags.h"
+
 void SearchThread::reset(const Board& game) {
     takeBoard(game);
     counters = {};
@@ -8,4 +10,14 @@ void SearchThread::reset(const Board& game) {
 void SearchThread::takeBoard(const Board& game) {
     game.copyTo(board);
     board.setInCheckAt(0);
+    takePartnerNews();
 }
+
+PartnerContext partnerNews() {
+    PartnerContext news;
+    news.partnerSitting = partnership.partnerSitting != 0;
+    news.partnerSaidGo = partnership.partnerSaidGo != 0;
+    return news;
+}
+
+void SearchThread::takePartnerNews() { partner = partnerNews(); }

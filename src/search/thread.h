@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
 #include "tables/tt.h"
@@ -73,6 +74,9 @@ struct SharedSearch {
     double& timeLimit;   // milliseconds for the current turn
 };
 
+// What the partnership's tells say of the partner, as the evaluation takes it.
+PartnerContext partnerNews();
+
 class SearchThread {
 public:
     explicit SearchThread(SharedSearch& shared, bool pollsInput = false)
@@ -84,16 +88,21 @@ public:
     bool pollsInput;
 
     Board board;          // its own copy of the game board
+    // What its evaluations know of the partner: taken from the partnership
+    // with the board, and by the main search again after each poll of the
+    // input, where a partner's tell may change it.
+    PartnerContext partner;
     MoveStack moves;
     PvTable pv;
     HistoryTable history; // lives through a game: aged, not cleared, between searches
     SearchCounters counters;
     RootState root;
 
-    // The start of a search: the game board copied, no check recorded at
-    // the root, the counters cleared.
+    // The start of a search: the game board and the partner's news copied,
+    // no check recorded at the root, the counters cleared.
     void reset(const Board& game);
-    // The board alone copied again, for a search that continues the same turn.
+    // The board and the partner's news alone copied again, for a search
+    // that continues the same turn.
     void takeBoard(const Board& game);
 
     TranspositionTable& table() const { return *table_; }
@@ -101,8 +110,9 @@ public:
     void requestStop() { stop_->store(1, std::memory_order_relaxed); }
     // Called at every node; the main search hands the input over now and then.
     void pollInput() {
-        if (pollsInput) searchPollInput();
+        if (pollsInput && searchPollInput()) takePartnerNews();
     }
+    void takePartnerNews();
 
 private:
     // Taken from shared once: every node reads them.

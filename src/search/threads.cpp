@@ -32,6 +32,7 @@ struct HelperPool {
     std::condition_variable idle;   // a helper finished its search
     std::vector<std::unique_ptr<Helper>> helpers;
     Board root;
+    PartnerContext partner;
     unsigned generation = 0;        // counts the searches started
     int busy = 0;                   // helpers searching now
     bool ending = false;
@@ -57,6 +58,7 @@ void helperLoop(HelperPool& p, Helper& h, int index) {
             if (p.ending) return;
             seen = p.generation;
             h.thread.reset(p.root);
+            h.thread.partner = p.partner;
         }
         modernHelperSearch(h.thread, h.modern, index);
         std::lock_guard<std::mutex> lock(p.mutex);
@@ -96,11 +98,12 @@ bool setSearchThreadCount(int n) {
     return true;
 }
 
-void startHelpers(const Board& root) {
+void startHelpers(const SearchThread& main) {
     HelperPool& p = pool();
     if (p.helpers.empty()) return;
     std::lock_guard<std::mutex> lock(p.mutex);
-    root.copyTo(p.root);
+    main.board.copyTo(p.root);
+    p.partner = main.partner;
     engineSearch.helpers.stop.store(0);
     p.busy = int(p.helpers.size());
     ++p.generation;

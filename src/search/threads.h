@@ -8,6 +8,7 @@
 #include "board/board.h"
 
 struct ModernSearch;
+class SearchThread;
 
 // Threads a search may use, the main one included (the bench's refusal names it).
 constexpr int maxSearchThreads = 64;
@@ -18,9 +19,10 @@ int searchThreadCount();
 // helper search is stopped first. False for a count out of range.
 bool setSearchThreadCount(int n);
 
-// The helpers start on the position (the main search's root) and search it
-// until stopHelpers; they never stop by themselves before their last depth.
-void startHelpers(const Board& root);
+// The helpers start on the main search's root, with its partner's news, and
+// search it until stopHelpers; they never stop by themselves before their
+// last depth.
+void startHelpers(const SearchThread& main);
 // Stops the helpers' searches and waits until every helper is idle.
 void stopHelpers();
 // Nodes the helpers searched in their last search; asked once they are idle.

@@ -26,11 +26,11 @@ double fixedMs(const SearchLimits& limits) { return limits.ponder ? unlimitedMs 
 
 double afterMoveOverhead(double ms, double least) { return std::max(ms - engineSettings.search.moveOverheadMs, least); }
 
-double classicTurnMs(const SearchLimits& limits, Color engine) {
+double classicTurnMs(const SearchLimits& limits, Color engine, Variant variant) {
     if (isFixed(limits)) return fixedMs(limits);
     // A depth limit only bounds the depth: the clock still runs.
     if (limits.infinite) return unlimitedMs;
-    if (!gameControl.crazyhouseMode) return bughouseMoveMs;
+    if (variant == Variant::bughouse) return bughouseMoveMs;
     const int my = limits.clockMs[engine], opp = limits.clockMs[otherColor(engine)];
     int limit = engineSearch.gameStartClock / 80 + my / 80;
     if (my <= 20000) limit = my / 50;
@@ -41,20 +41,20 @@ double classicTurnMs(const SearchLimits& limits, Color engine) {
     return ms;
 }
 
-TimePlan modernTimePlan(const SearchLimits& limits, Color engine) {
+TimePlan modernTimePlan(const SearchLimits& limits, Color engine, Variant variant) {
     if (isFixed(limits)) return {fixedMs(limits), fixedMs(limits)};
     if (limits.infinite) return {unlimitedMs, unlimitedMs};
     const double clock = limits.clockMs[engine];
     const double available = afterMoveOverhead(clock, 10.0);
     const int toGo = limits.movesToGo;
     // Crazyhouse games are short and sharp: plan for about 30 more moves.
-    const double moves = toGo > 0 ? std::min(toGo, 40) : (gameControl.crazyhouseMode ? 28 : 40);
+    const double moves = toGo > 0 ? std::min(toGo, 40) : (variant == Variant::crazyhouse ? 28 : 40);
     double soft = available / moves + limits.incMs[engine] * 0.8;
     double hard = std::min(soft * 4, available * (toGo == 1 ? 0.7 : 0.3));
     soft = std::min(soft, hard);
     // In bughouse speed is worth more than depth: the partner's board goes
     // on, and a fast move can keep a sitting opponent waiting.
-    if (!gameControl.crazyhouseMode) {
+    if (variant == Variant::bughouse) {
         soft = std::min(available / 100, bughouseMoveCapMs);
         hard = std::min(soft * 3, available * 0.1);
     }
@@ -64,6 +64,7 @@ TimePlan modernTimePlan(const SearchLimits& limits, Color engine) {
 void TimeManager::start(const SearchLimits& limits, const Board& b, Plan plan) {
     limits_ = limits;
     engine_ = b.engineColor & 1;
+    variant_ = b.variant();
     kind_ = plan;
     replan();
 }
@@ -82,9 +83,9 @@ bool TimeManager::fixed() const { return isFixed(limits_); }
 
 void TimeManager::replan() {
     if (kind_ == Plan::classic) {
-        searchControl.timeLimit = classicTurnMs(limits_, engine_);
+        searchControl.timeLimit = classicTurnMs(limits_, engine_, variant_);
         return;
     }
-    plan_ = modernTimePlan(limits_, engine_);
+    plan_ = modernTimePlan(limits_, engine_, variant_);
     searchControl.timeLimit = plan_.hardMs;
 }

@@ -20,9 +20,9 @@ struct TimePlan {
 double afterMoveOverhead(double ms, double least);
 
 // The classic allocation for the engine, which plays `engine`.
-double classicTurnMs(const SearchLimits& limits, Color engine);
+double classicTurnMs(const SearchLimits& limits, Color engine, Variant variant);
 // The modern plan for the engine, which plays `engine`.
-TimePlan modernTimePlan(const SearchLimits& limits, Color engine);
+TimePlan modernTimePlan(const SearchLimits& limits, Color engine, Variant variant);
 
 class TimeManager {
 public:
@@ -43,6 +43,7 @@ private:
     void replan();
     SearchLimits limits_;
     Color engine_ = white;
+    Variant variant_ = Variant::crazyhouse;
     Plan kind_ = Plan::classic;
     TimePlan plan_ = {0, 0};
 };

@@ -99,9 +99,7 @@ uint64_t perSecond(uint64_t nodes, long long micros) {
 // Sets up gameBoard and the main search; false with the text that failed.
 bool setUpPosition(const BenchPosition& p, char* failed, size_t size) {
     startNewGame(gameBoard);
-    if (p.bughouse) gameBoard.useBughouseRules();
-    else gameBoard.useCrazyhouseRules();
-    gameControl.crazyhouseMode = p.bughouse ? 0 : 1;
+    setGameVariant(p.bughouse ? Variant::bughouse : Variant::crazyhouse);
     char text[16];
     for (const char* m = p.moves; *m;) {
         size_t length = std::strcspn(m, " ");

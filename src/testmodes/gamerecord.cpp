@@ -114,13 +114,10 @@ bool isBughouseRecord(FILE* file) {
 RecordReplay startReplay(FILE* file) {
     RecordReplay replay{file, isBughouseRecord(file)};
     std::rewind(file);
-    gameControl.crazyhouseMode = replay.bughouse ? 0 : 1;
+    setGameVariant(replay.bughouse ? Variant::bughouse : Variant::crazyhouse);
     if (replay.bughouse) {
-        gameBoard.useBughouseRules();
         boardB.newGame();
         boardB.useBughouseRules();
-    } else {
-        gameBoard.useCrazyhouseRules();
     }
     return replay;
 }

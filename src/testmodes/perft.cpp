@@ -123,9 +123,7 @@ int runPerft(int argc, char** argv) {
     }
 
     startNewGame(gameBoard);
-    if (bughouse) gameBoard.useBughouseRules();
-    else gameBoard.useCrazyhouseRules();
-    gameControl.crazyhouseMode = bughouse ? 0 : 1;
+    setGameVariant(bughouse ? Variant::bughouse : Variant::crazyhouse);
 
     if (next < argc && !std::strcmp(argv[next], "fen")) {
         if (const char* fault = setUpFen(argc, argv, ++next)) return refuseArguments("perft: illegal FEN: %s", fault);

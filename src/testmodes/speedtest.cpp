@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
+#include "search/thread.h"
 #include "testmodes/gamerecord.h"
 #include "testmodes/testmodes.h"
 
@@ -88,13 +89,13 @@ int runSpeedTest(int argc, char** argv) {
     // The walk's own cost is taken off the two timings that follow.
     output("\n\n starting eval() speed test ... \n");
     start = nowMs();
-    walk(n, [] { sink = eval(gameBoard); });
+    walk(n, [] { sink = eval(gameBoard, partnerNews()); });
     outputf("%lld eval() at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "eval");
 
     output("\n\n starting evaluateModern() speed test ... \n");
     start = nowMs();
-    walk(n, [] { sink = evaluateModern(gameBoard); });
+    walk(n, [] { sink = evaluateModern(gameBoard, partnerNews()); });
     outputf("%lld evaluateModern() at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "evaluateModern");
 

@@ -32,13 +32,16 @@ constexpr int defaultEpochs = 3000;
 
 Move quietLists[maxQuietDepth][moveListSize];
 
+// The games are crazyhouse: no partner sends or sits.
+constexpr PartnerContext noPartner{};
+
 // The line of good captures that the quiescence search would follow from b,
 // with its score for the side to move; length is the line's length. It is
 // judged by the classic evaluation, so that the positions, and so the fit,
 // depend on the games alone and not on the weights the tuner was built with.
 int quietLine(Board& b, int alpha, int beta, int depth, Move (&line)[maxQuietDepth], int& length) {
     length = 0;
-    int best = eval(b);
+    int best = eval(b, noPartner);
     if (depth >= maxQuietDepth || best >= beta) return best;
     if (best > alpha) alpha = best;
     Move* list = quietLists[depth];
@@ -67,7 +70,7 @@ int quietLine(Board& b, int alpha, int beta, int depth, Move (&line)[maxQuietDep
 
 TuneSample sampleOf(const Board& b) {
     int32_t terms[dropTermCount];
-    dropTerms(b, terms);
+    dropTerms(b, noPartner, terms);
     TuneSample s{};
     for (int t = 0; t < dropTermCount; ++t)
         s.terms[t] = int16_t(terms[t] < -32768 ? -32768 : terms[t] > 32767 ? 32767 : terms[t]);

@@ -44,6 +44,12 @@ TEST(NewGame, SetsUpTheStartingPosition) {
         auto b = startBoard(crazyhouse);
         expectStartingPosition(*b);
         EXPECT_EQ(b->makeHandler, crazyhouse ? crazyhouseMake : bughouseMake);
+        EXPECT_EQ(b->variant(), crazyhouse ? Variant::crazyhouse : Variant::bughouse);
+        // The variant alone changes; the handlers stay.
+        b->setVariant(crazyhouse ? Variant::bughouse : Variant::crazyhouse);
+        EXPECT_EQ(b->isBughouse(), crazyhouse);
+        EXPECT_EQ(b->makeHandler, crazyhouse ? crazyhouseMake : bughouseMake);
+        EXPECT_EQ(b->unmakeHandler, crazyhouse ? crazyhouseUnmake : bughouseUnmake);
     }
 }
 
@@ -64,6 +70,7 @@ TEST(NewGame, ResetsAPlayedGameButKeepsRulesAndHistory) {
     expectStartingPosition(*b);
     EXPECT_EQ(b->makeHandler, bughouseMake);
     EXPECT_EQ(b->unmakeHandler, bughouseUnmake);
+    EXPECT_TRUE(b->isBughouse());
     EXPECT_EQ(b->moveHistory[2], second);
     EXPECT_GE(b->turnStartMs, double(before));
     EXPECT_LE(b->turnStartMs, double(after));

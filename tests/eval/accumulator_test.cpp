@@ -135,7 +135,7 @@ private:
         for (Color p : {white, black})
             if (std::memcmp(kept.values[p], fresh_->values[p], sizeof kept.values[p]) != 0)
                 error += std::string(p == white ? "White's" : "Black's") + " accumulator differs in " + fenText(b, 1);
-        if (error.empty() && stack_->evaluate(b) != nnue::evaluateFromScratch(b) + bughouseOnlyTerms(b))
+        if (error.empty() && stack_->evaluate(b, noPartnerNews) != nnue::evaluateFromScratch(b) + bughouseOnlyTerms(b, noPartnerNews))
             error = "the score differs in " + fenText(b, 1);
         return error;
     }

@@ -14,28 +14,30 @@ namespace {
 
 using DropEvalTest = EvalFixture;
 
-int weighted(const Board& b, const std::array<int32_t, dropTermCount>& weights) {
+int weighted(const Board& b, const PartnerContext& partner, const std::array<int32_t, dropTermCount>& weights) {
     int32_t terms[dropTermCount];
-    dropTerms(b, terms);
+    dropTerms(b, partner, terms);
     int32_t sum = 0;
     for (int t = 0; t < dropTermCount; ++t) sum += weights[t] * terms[t];
     return (b.sideToMove == white ? 1 : -1) * (sum / dropWeightScale);
 }
 
-// Random legal games in both variants, calling check at every position.
+// Random legal games in both variants, calling check at every position
+// with the partner's news of the game.
 template <class Check>
 void walkRandomGames(Check check) {
     for (int bughouse = 0; bughouse < 2; ++bughouse) {
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             startGame(gameBoard, bughouse);
             seedRandom(seed);
+            PartnerContext partner;
             // Bughouse hands as a partner's board might fill them.
             if (bughouse) {
                 gameBoard.setHoldingCount(white, knight, int(seed % 3));
                 gameBoard.setHoldingCount(black, queen, int(seed % 2));
                 gameBoard.setHoldingCount(black, pawn, int(seed % 4));
-                partnership.partnerSitting = seed % 3 == 0;
-                partnership.partnerSaidGo = seed % 3 == 1;
+                partner.partnerSitting = seed % 3 == 0;
+                partner.partnerSaidGo = seed % 3 == 1;
             }
             for (int ply = 0; ply < 160; ++ply) {
                 Move moves[moveListSize];
@@ -44,7 +46,7 @@ void walkRandomGames(Check check) {
                 gameBoard.makeMove(moves[drawRandom() % n]);
                 SCOPED_TRACE("bughouse " + std::to_string(bughouse) + " seed " + std::to_string(seed) + " ply " +
                              std::to_string(ply));
-                check(gameBoard);
+                check(gameBoard, partner);
             }
         }
     }
@@ -69,7 +71,7 @@ std::string pieceList(const Board& b, bool mirrored) {
 // The position of b set up afresh, mirrored or not, hands included.
 void setUpCopy(const Board& b, Board& copy, bool mirrored) {
     setupPosition(copy, pieceList(b, mirrored), mirrored ? otherColor(b.sideToMove) : b.sideToMove,
-                  !gameControl.crazyhouseMode);
+                  b.isBughouse());
     for (Color c : {white, black})
         for (PieceType t = pawn; t <= queen; ++t)
             copy.setHoldingCount(mirrored ? otherColor(c) : c, t, b.holdings[c][t]);
@@ -80,9 +82,9 @@ void setUpCopy(const Board& b, Board& copy, bool mirrored) {
 // The tuner's model is the evaluation: the weighted terms give its score,
 // and the hand-set weights give the classic evaluation's.
 TEST_F(DropEvalTest, WeightedTermsAreTheScore) {
-    walkRandomGames([](const Board& b) {
-        ASSERT_EQ(weighted(b, dropWeights), evaluateModern(b));
-        ASSERT_EQ(weighted(b, dropInitialWeights), eval(b));
+    walkRandomGames([](const Board& b, const PartnerContext& partner) {
+        ASSERT_EQ(weighted(b, partner, dropWeights), evaluateModern(b, partner));
+        ASSERT_EQ(weighted(b, partner, dropInitialWeights), eval(b, partner));
     });
 }
 
@@ -91,14 +93,14 @@ TEST_F(DropEvalTest, WeightedTermsAreTheScore) {
 TEST_F(DropEvalTest, MirroredPositionScoresTheSame) {
     static Board mirror;
     static Board original;
-    walkRandomGames([](const Board& b) {
+    walkRandomGames([](const Board& b, const PartnerContext& partner) {
         // Both set up the same way, so that both lose the castling rights
         // and promotion marks alike.
         setUpCopy(b, original, false);
         setUpCopy(b, mirror, true);
         int32_t terms[dropTermCount], mirrored[dropTermCount];
-        dropTerms(original, terms);
-        dropTerms(mirror, mirrored);
+        dropTerms(original, partner, terms);
+        dropTerms(mirror, partner, mirrored);
         // The classic king danger visits the zone in square order, which
         // runs away from White's king and toward Black's: it alone differs.
         int32_t sum = 0, mirroredSum = 0;
@@ -120,7 +122,7 @@ void termsOf(const char* pieces, const char* blackHand, int32_t (&terms)[dropTer
     setupPosition(gameBoard, pieces, white);
     for (const char* p = blackHand; *p; ++p)
         gameBoard.setHoldingCount(black, charToPiece(*p), gameBoard.holdings[black][charToPiece(*p)] + 1);
-    dropTerms(gameBoard, terms);
+    dropTerms(gameBoard, noPartnerNews, terms);
 }
 
 }  // namespace
@@ -221,7 +223,7 @@ TEST_F(DropEvalTest, BughouseCountsEveryPieceOnceMoreInHand) {
         auto termsWith = [&](const char* pieces, int bishopsInHand, int32_t(&terms)[dropTermCount]) {
             setupPosition(gameBoard, pieces, white, bughouse);
             gameBoard.setHoldingCount(black, bishop, bishopsInHand);
-            dropTerms(gameBoard, terms);
+            dropTerms(gameBoard, noPartnerNews, terms);
         };
         int32_t onBoard[dropTermCount], inHand[dropTermCount], none[dropTermCount];
         termsWith("Kg1 ke8 bd4", 0, onBoard);
@@ -241,21 +243,20 @@ TEST_F(DropEvalTest, BughouseCountsEveryPieceOnceMoreInHand) {
 // knight and pawn of a hand may be only promised, and count less.
 TEST_F(DropEvalTest, PromisedPiecesCountLessThanHeldOnes) {
     struct Case {
-        int sitting, saidGo;
+        bool sitting, saidGo;
         int rooks;
         int promised, held, first;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 0, 0}, {0, 0, 2, 1, 1, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 1}, {0, 1, 2, 0, 2, 1},
+        {false, false, 1, 1, 0, 0}, {false, false, 2, 1, 1, 0}, {false, false, 0, 0, 0, 0},
+        {true, false, 1, 0, 1, 1},  {false, true, 2, 0, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sitting) + std::to_string(c.saidGo) + std::to_string(c.rooks));
         startGame(gameBoard, true);
-        partnership.partnerSitting = c.sitting;
-        partnership.partnerSaidGo = c.saidGo;
         gameBoard.setHoldingCount(white, rook, c.rooks);
         int32_t terms[dropTermCount];
-        dropTerms(gameBoard, terms);
+        dropTerms(gameBoard, PartnerContext{c.sitting, c.saidGo}, terms);
         EXPECT_EQ(terms[promisedRook], c.promised);
         // Every rook White has counts once more as a hand piece; the board's
         // rooks cancel out.

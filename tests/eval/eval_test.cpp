@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "eval/fixture.h"
+#include "eval/nnue.h"
 #include "eval/values.h"
 #include "movegen/movegen.h"
 #include "support/board_check.h"
@@ -24,7 +26,7 @@ using EvalTest = EvalFixture;
 
 TEST_F(EvalTest, StartPositionIsLevel) {
     startGame(gameBoard);
-    EXPECT_EQ(eval(gameBoard), 0);
+    EXPECT_EQ(eval(gameBoard, noPartnerNews), 0);
     EXPECT_EQ(centreControl(gameBoard), 0);
     EXPECT_EQ(kingDanger(gameBoard, white), kingDanger(gameBoard, black));
 }
@@ -37,7 +39,7 @@ TEST_F(EvalTest, BareKingsByHand) {
     EXPECT_EQ(kingDanger(gameBoard, white), 85);
     EXPECT_EQ(kingDanger(gameBoard, black), 35);
     EXPECT_EQ(handFactor(gameBoard, white), 2);
-    EXPECT_EQ(eval(gameBoard), 25 + 2 * 35 - 2 * 85);
+    EXPECT_EQ(eval(gameBoard, noPartnerNews), 25 + 2 * 35 - 2 * 85);
     gameBoard.setEngineColor(black);
     EXPECT_EQ(breakdown(gameBoard), "(M: +0 D: +0 C: -25 KW: +170 KB: -70 )");
     gameBoard.setEngineColor(white);
@@ -47,10 +49,10 @@ TEST_F(EvalTest, BareKingsByHand) {
 TEST_F(EvalTest, SideToMoveOnlyNegates) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5 e4d5 d8d5 b1c3 d5a5 d2d4 P@e4"), "");
-    const int forWhite = eval(gameBoard);
+    const int forWhite = eval(gameBoard, noPartnerNews);
     EXPECT_NE(forWhite, 0);
     gameBoard.setSideToMove(black);
-    EXPECT_EQ(eval(gameBoard), -forWhite);
+    EXPECT_EQ(eval(gameBoard, noPartnerNews), -forWhite);
 }
 
 TEST_F(EvalTest, HandFactorRunsFromTwoToTwelve) {
@@ -91,31 +93,68 @@ TEST_F(EvalTest, KingDangerIsNeverNegative) {
 TEST_F(EvalTest, HandGapTermOnlyWhilePiecesMayArrive) {
     struct Case {
         bool bughouse;
-        int sitting, saidGo;
+        bool sitting, saidGo;
         bool whiteRook;  // white holds a rook, both hands otherwise empty
         int term;
     };
     const Case cases[] = {
-        {false, 0, 0, true, 0},
-        {true, 1, 0, true, 0},
-        {true, 0, 1, true, 0},
-        {true, 0, 0, false, 0},    // both hands empty: the terms cancel
-        {true, 0, 0, true, 200},   // black lacks the rook white holds
+        {false, false, false, true, 0},
+        {true, true, false, true, 0},
+        {true, false, true, true, 0},
+        {true, false, false, false, 0},    // both hands empty: the terms cancel
+        {true, false, false, true, 200},   // black lacks the rook white holds
     };
     for (const Case& c : cases) {
         startGame(gameBoard, c.bughouse);
-        partnership.partnerSitting = c.sitting;
-        partnership.partnerSaidGo = c.saidGo;
+        const PartnerContext partner{c.sitting, c.saidGo};
         if (c.whiteRook) gameBoard.setHoldingCount(white, rook, 1);
-        EXPECT_EQ(handGapTerm(gameBoard), c.term) << c.bughouse << c.sitting << c.saidGo << c.whiteRook;
+        EXPECT_EQ(handGapTerm(gameBoard, partner), c.term) << c.bughouse << c.sitting << c.saidGo << c.whiteRook;
     }
     // The term counts for White and so joins eval with the side's sign.
     startGame(gameBoard, true);
-    partnership.partnerSitting = 0;
     gameBoard.setHoldingCount(white, rook, 1);
-    const int withTerm = eval(gameBoard);
-    partnership.partnerSitting = 1;
-    EXPECT_EQ(withTerm - eval(gameBoard), 200);
+    const int withTerm = eval(gameBoard, noPartnerNews);
+    EXPECT_EQ(withTerm - eval(gameBoard, PartnerContext{true, false}), 200);
+}
+
+// A bughouse board whose White holds the rook, knight and pawn Black lacks:
+// the hand gap and the promised pieces count only while the partner may
+// still send, so each evaluation scores it by what the partner said. The
+// scores are those the evaluations gave when they read the partnership's
+// flags themselves.
+TEST_F(EvalTest, TheSameBughouseBoardScoresByThePartnersNews) {
+    nnue::loadBuiltinNet();
+    ASSERT_TRUE(nnue::netLoaded());
+    auto b = std::make_unique<Board>();
+    ASSERT_TRUE(setFen(*b, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 0 1", true));
+    for (PieceType t : {rook, knight, pawn}) ASSERT_EQ(b->setHoldingCount(white, t, 1), 0);
+    struct Case {
+        const char* news;
+        PartnerContext partner;
+        int classic, modern, net, handGap;
+    };
+    const Case cases[] = {
+        {"neither", {false, false}, -984, -941, -842, 492},
+        {"sitting", {true, false}, -492, -741, -643, 0},
+        {"said go", {false, true}, -492, -741, -643, 0},
+    };
+    auto stack = std::make_unique<nnue::AccumulatorStack>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.news);
+        stack->reset(*b);
+        EXPECT_EQ(eval(*b, c.partner), c.classic);
+        EXPECT_EQ(evaluateModern(*b, c.partner), c.modern);
+        EXPECT_EQ(stack->evaluate(*b, c.partner), c.net);
+        EXPECT_EQ(handGapTerm(*b, c.partner), c.handGap);
+    }
+    // The same board under the crazyhouse rules hears no partner.
+    b->setVariant(Variant::crazyhouse);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.news);
+        EXPECT_EQ(eval(*b, c.partner), eval(*b, noPartnerNews));
+        EXPECT_EQ(evaluateModern(*b, c.partner), evaluateModern(*b, noPartnerNews));
+        EXPECT_EQ(bughouseOnlyTerms(*b, c.partner), 0);
+    }
 }
 
 TEST_F(EvalTest, BreakdownOfAMatedSide) {

@@ -1,20 +1,18 @@
-// The evaluation tests' fixture: tables built, partner flags cleared, and
-// the variant and flags put back afterwards.
+// The evaluation tests' fixture: tables built, and the variant put back
+// afterwards. The evaluation reads no flags: each test hands it the
+// partner's news, none unless the test is about them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "common/flags.h"
+#include "eval/eval.h"
 #include "support/positions.h"
+
+constexpr PartnerContext noPartnerNews{};
 
 class EvalFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        initEngineTables();
-        partnership.partnerSitting = partnership.partnerSaidGo = 0;
-    }
-    void TearDown() override {
-        gameControl.crazyhouseMode = 1;
-        partnership.partnerSitting = partnership.partnerSaidGo = 0;
-    }
+    void SetUp() override { initEngineTables(); }
+    void TearDown() override { gameControl.crazyhouseMode = 1; }
 };

@@ -132,7 +132,7 @@ std::string checkReferenceFile(const std::string& path, int& checked) {
         auto b = boardFromFen(fen);
         if (!b) return "unreadable position: " + line;
         stack->reset(*b);
-        const int fromScratch = nnue::evaluateFromScratch(*b), stacked = stack->evaluate(*b);
+        const int fromScratch = nnue::evaluateFromScratch(*b), stacked = stack->evaluate(*b, noPartnerNews);
         if (fromScratch != expected || stacked != expected)
             errors += fen + ": " + std::to_string(fromScratch) + " and " + std::to_string(stacked) + ", not " +
                       std::to_string(expected) + "\n";
@@ -245,26 +245,24 @@ TEST_F(NnueReference, BughouseAddsWhatTheLinearEvaluationAddsForBughouse) {
         for (int game = 0; game < 4; ++game) {
             auto b = std::make_unique<Board>();
             ASSERT_TRUE(setFen(*b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[RNPPbnp] w KQkq - 0 1", true));
-            partnership.partnerSitting = said == 1;
-            partnership.partnerSaidGo = said == 2;
+            const PartnerContext partner{said == 1, said == 2};
             for (int ply = 0; ply < 40; ++ply) {
                 Move moves[moveListSize];
                 const int n = legalMoves(*b, moves);
                 if (n == 0) break;
                 b->makeMove(moves[random() % n]);
-                const int bughouse = evaluateModern(*b);
-                gameControl.crazyhouseMode = 1;
-                const int crazyhouse = evaluateModern(*b);
-                gameControl.crazyhouseMode = 0;
+                const int bughouse = evaluateModern(*b, partner);
+                b->setVariant(Variant::crazyhouse);
+                const int crazyhouse = evaluateModern(*b, partner);
+                b->setVariant(Variant::bughouse);
                 // Each score rounds its own sum toward zero.
-                EXPECT_NEAR(bughouseOnlyTerms(*b), bughouse - crazyhouse, 1) << fenText(*b, 1);
-                nonZero += bughouseOnlyTerms(*b) != 0;
+                EXPECT_NEAR(bughouseOnlyTerms(*b, partner), bughouse - crazyhouse, 1) << fenText(*b, 1);
+                nonZero += bughouseOnlyTerms(*b, partner) != 0;
             }
         }
     }
     EXPECT_GT(nonZero, 100);
-    gameControl.crazyhouseMode = 1;
     auto b = std::make_unique<Board>();
     ASSERT_TRUE(setFen(*b, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[RNPPbnp] w KQkq - 0 1"));
-    EXPECT_EQ(bughouseOnlyTerms(*b), 0);
+    EXPECT_EQ(bughouseOnlyTerms(*b, noPartnerNews), 0);
 }

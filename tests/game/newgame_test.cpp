@@ -13,6 +13,35 @@
 
 namespace {
 
+// The game board's variant, which the search reads, and the front ends'
+// flag change together; the search takes the variant with the board and
+// the partner's news with the partnership.
+TEST(NewGame, TheGamesVariantSetsTheBoardAndTheFlagTogether) {
+    struct Case {
+        Variant variant;
+        int sitting, saidGo;
+    };
+    const Case cases[] = {{Variant::bughouse, 0, 0},
+                          {Variant::bughouse, 1, 0},
+                          {Variant::crazyhouse, 0, 1},
+                          {Variant::bughouse, 0, 1}};
+    startGame(gameBoard);
+    for (const Case& c : cases) {
+        setGameVariant(c.variant);
+        EXPECT_EQ(gameBoard.variant(), c.variant);
+        EXPECT_EQ(gameControl.crazyhouseMode, c.variant == Variant::crazyhouse ? 1 : 0);
+        EXPECT_EQ(gameBoard.makeHandler, c.variant == Variant::crazyhouse ? crazyhouseMake : bughouseMake);
+        partnership.partnerSitting = c.sitting;
+        partnership.partnerSaidGo = c.saidGo;
+        engineSearch.main.reset(gameBoard);
+        EXPECT_EQ(engineSearch.main.board.variant(), c.variant);
+        EXPECT_EQ(engineSearch.main.partner.partnerSitting, c.sitting == 1);
+        EXPECT_EQ(engineSearch.main.partner.partnerSaidGo, c.saidGo == 1);
+    }
+    setGameVariant(Variant::crazyhouse);
+    partnership.partnerSitting = partnership.partnerSaidGo = 0;
+}
+
 TEST(NewGame, ClearsWhatLivesThroughAGame) {
     startGame(gameBoard, true);
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 d7d5"), "");
@@ -28,6 +57,7 @@ TEST(NewGame, ClearsWhatLivesThroughAGame) {
     startNewGame(gameBoard);
     EXPECT_EQ(gameBoard.ply, 1);
     EXPECT_EQ(gameBoard.makeHandler, bughouseMake);  // the rules stay
+    EXPECT_TRUE(gameBoard.isBughouse());
     EXPECT_EQ(gameControl.forceMode, 0);
     EXPECT_EQ(partnership.engineSitting, 0);
     EXPECT_EQ(partnership.partnerSaidGo, 0);

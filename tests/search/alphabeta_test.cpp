@@ -158,7 +158,7 @@ TEST_F(SearchTest, DeepestPliesStayInsideTheArrays) {
     ASSERT_EQ(playLegalMoves(gameBoard, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7"), "");
     startSearch(40);
     EXPECT_EQ(alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 40, maxSearchPly, NullMove::allowed),
-              eval(engineSearch.main.board));
+              eval(engineSearch.main.board, engineSearch.main.partner));
     const int score = alphaBeta(engineSearch.main, -infiniteScore, infiniteScore, 80, maxSearchPly - 2, NullMove::allowed);
     EXPECT_GE(score, -infiniteScore);
     EXPECT_LE(score, infiniteScore);
@@ -187,6 +187,6 @@ TEST_F(SearchTest, FullHandsStayInsideTheLists) {
         const int score = searchRoot(5).score;
         EXPECT_GT(score, -infiniteScore);
         EXPECT_LT(score, infiniteScore);
-        EXPECT_GT(eval(engineSearch.main.board), -infiniteScore);
+        EXPECT_GT(eval(engineSearch.main.board, engineSearch.main.partner), -infiniteScore);
     }
 }

@@ -313,6 +313,7 @@ TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
     for (char* f = std::strtok(fen.data(), " "); f && count < 6; f = std::strtok(nullptr, " ")) fields[count++] = f;
     PositionSetup position;
     ASSERT_EQ(readFen(fields, count, position), nullptr);
+    gameBoard.useCrazyhouseRules();  // run alone, nothing else gave the game board its rules
     setUpPosition(gameBoard, position);
     gameBoard.useCrazyhouseRules();
     OwnSearch own;

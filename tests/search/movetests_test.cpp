@@ -124,24 +124,25 @@ TEST_F(SearchTest, MovesBeforeANullMoveAreNone) {
 TEST_F(SearchTest, MateHandBonus) {
     struct Case {
         bool bughouse;
-        int sitting;
+        bool sitting, saidGo;
         bool rook, knight, pawn;  // in the mating side's hand
         int bonus;
     };
     const Case cases[] = {
-        {false, 0, false, false, false, 0},
-        {true, 0, true, true, true, 0},
-        {true, 0, false, true, true, 200},
-        {true, 0, false, false, false, 492},
-        {true, 1, false, false, false, 0},
+        {false, false, false, false, false, false, 0},
+        {true, false, false, true, true, true, 0},
+        {true, false, false, false, true, true, 200},
+        {true, false, false, false, false, false, 492},
+        {true, true, false, false, false, false, 0},
+        {true, false, true, false, false, false, 0},
     };
     for (const Case& c : cases) {
         startGame(gameBoard, c.bughouse);
-        partnership.partnerSitting = c.sitting;
         gameBoard.setHoldingCount(white, rook, c.rook);
         gameBoard.setHoldingCount(white, knight, c.knight);
         gameBoard.setHoldingCount(white, pawn, c.pawn);
         gameBoard.setSideToMove(black);  // White has just mated
-        EXPECT_EQ(mateHandBonus(gameBoard), c.bonus) << c.bughouse << c.rook << c.knight << c.pawn;
+        EXPECT_EQ(mateHandBonus(gameBoard, PartnerContext{c.sitting, c.saidGo}), c.bonus)
+            << c.bughouse << c.sitting << c.saidGo << c.rook << c.knight << c.pawn;
     }
 }

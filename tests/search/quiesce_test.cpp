@@ -17,7 +17,7 @@ const char* const freeRook = "Ke1 Qd1 ka8 rh5 pa7";
 TEST_F(SearchTest, QuiesceWithoutCapturesIsTheEvaluation) {
     startGame(gameBoard);
     startSearch();
-    EXPECT_EQ(quiesce(engineSearch.main, -infiniteScore, infiniteScore, 1), eval(engineSearch.main.board));
+    EXPECT_EQ(quiesce(engineSearch.main, -infiniteScore, infiniteScore, 1), eval(engineSearch.main.board, engineSearch.main.partner));
     EXPECT_EQ(engineSearch.main.counters.quiesces, 0u);
 }
 
@@ -25,14 +25,14 @@ TEST_F(SearchTest, QuiesceCountsButSkipsBadCaptures) {
     // Queen takes a pawn that a pawn defends: the only capture, and a bad one.
     setupPosition(gameBoard, "Ke1 Qd1 ka8 pd5 pe6", white);
     startSearch();
-    EXPECT_EQ(quiesce(engineSearch.main, -infiniteScore, infiniteScore, 1), eval(engineSearch.main.board));
+    EXPECT_EQ(quiesce(engineSearch.main, -infiniteScore, infiniteScore, 1), eval(engineSearch.main.board, engineSearch.main.partner));
     EXPECT_EQ(engineSearch.main.counters.quiesces, 1u);
 }
 
 TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(engineSearch.main.board);
+    const int standPat = eval(engineSearch.main.board, engineSearch.main.partner);
     const int score = quiesce(engineSearch.main, -infiniteScore, infiniteScore, 1);
     EXPECT_GT(score, standPat + 150);
     EXPECT_EQ(engineSearch.main.counters.quiesces, 1u);  // Black has nothing to take back: only the root counts
@@ -41,7 +41,7 @@ TEST_F(SearchTest, QuiesceWinsTheLooseRook) {
 TEST_F(SearchTest, QuiesceStandsPatAtBetaAndAtTheLastPly) {
     setupPosition(gameBoard, freeRook, white);
     startSearch();
-    const int standPat = eval(engineSearch.main.board);
+    const int standPat = eval(engineSearch.main.board, engineSearch.main.partner);
     // At beta the capture is never made: the result stays the stand-pat score.
     EXPECT_EQ(quiesce(engineSearch.main, -infiniteScore, standPat, 1), standPat);
     EXPECT_EQ(engineSearch.main.counters.quiesces, 1u);

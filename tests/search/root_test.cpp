@@ -40,7 +40,7 @@ TEST_F(SearchTest, TimeForTheTurn) {
         engineSearch.gameStartClock = c.startClock;
         limits.depth = c.depthLimit;
         limits.infinite = c.analyze;
-        EXPECT_EQ(classicTurnMs(limits, black), c.limit) << c.bughouse << " " << c.my << " " << c.opp;
+        EXPECT_EQ(classicTurnMs(limits, black, gameBoard.variant()), c.limit) << c.bughouse << " " << c.my << " " << c.opp;
     }
 }
 

@@ -37,8 +37,7 @@ void SearchTest::TearDown() {
 void SearchTest::startSearch(int iteration) {
     mainTable.clear();
     engineSearch.main.history.clear();
-    gameBoard.copyTo(engineSearch.main.board);
-    engineSearch.main.board.setInCheckAt(0);
+    engineSearch.main.takeBoard(gameBoard);  // with the partner's news the test set
     engineSearch.main.counters.searches = engineSearch.main.counters.quiesces = engineSearch.main.counters.hashHits = 0;
     engineSearch.main.root.iteration = iteration;
 }

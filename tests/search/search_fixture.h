@@ -11,7 +11,8 @@ class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Copies the game board to the search board and clears the tables.
+    // Copies the game board and the partnership's news to the search and
+    // clears the tables.
     void startSearch(int iteration = 3);
 };
 

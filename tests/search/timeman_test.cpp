@@ -21,10 +21,9 @@ TEST(TimeManager, TheOverheadIsKeptBackOnceFromTheClock) {
         double incMs;
     };
     const Case cases[] = {{1, 60000, 0, 0}, {1, 5000, 0, 2000}, {1, 90000, 1, 0}, {1, 300000, 25, 0}, {0, 30000, 0, 0}};
-    const int savedMode = gameControl.crazyhouseMode;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clockMs);
-        gameControl.crazyhouseMode = c.crazyhouse;
+        const Variant variant = c.crazyhouse ? Variant::crazyhouse : Variant::bughouse;
         for (int overhead : {0, 30, 250}) {
             SearchLimits limits;
             limits.clockMs[black] = c.clockMs;
@@ -33,18 +32,17 @@ TEST(TimeManager, TheOverheadIsKeptBackOnceFromTheClock) {
             TimePlan with, without;
             {
                 const Overhead o(overhead);
-                with = modernTimePlan(limits, black);
+                with = modernTimePlan(limits, black, variant);
             }
             limits.clockMs[black] -= overhead;
             {
                 const Overhead o(0);
-                without = modernTimePlan(limits, black);
+                without = modernTimePlan(limits, black, variant);
             }
             EXPECT_DOUBLE_EQ(with.softMs, without.softMs) << overhead;
             EXPECT_DOUBLE_EQ(with.hardMs, without.hardMs) << overhead;
         }
     }
-    gameControl.crazyhouseMode = savedMode;
 }
 
 TEST(TimeManager, FixedTimesPonderingAndAnalysis) {
@@ -68,10 +66,10 @@ TEST(TimeManager, FixedTimesPonderingAndAnalysis) {
         limits.moveMs = c.moveMs;
         limits.ponder = c.ponder;
         limits.infinite = c.infinite;
-        const TimePlan plan = modernTimePlan(limits, white);
+        const TimePlan plan = modernTimePlan(limits, white, Variant::crazyhouse);
         EXPECT_DOUBLE_EQ(plan.softMs, c.expected);
         EXPECT_DOUBLE_EQ(plan.hardMs, c.expected);
-        EXPECT_DOUBLE_EQ(classicTurnMs(limits, white), c.expected);
+        EXPECT_DOUBLE_EQ(classicTurnMs(limits, white, Variant::crazyhouse), c.expected);
         TimeManager manager;
         manager.start(limits, Board{}, TimeManager::Plan::modern);
         EXPECT_EQ(manager.fixed(), c.fixed);
@@ -95,7 +93,8 @@ TEST(TimeManager, APonderHitPlansTheClockOfTheGo) {
         limits.ponder = false;
         EXPECT_FALSE(manager.fixed());
         const double planned =
-            kind == TimeManager::Plan::modern ? modernTimePlan(limits, white).hardMs : classicTurnMs(limits, white);
+            kind == TimeManager::Plan::modern ? modernTimePlan(limits, white, Variant::crazyhouse).hardMs
+                                              : classicTurnMs(limits, white, Variant::crazyhouse);
         EXPECT_DOUBLE_EQ(searchControl.timeLimit, planned);
         EXPECT_LT(planned, 60000);
     }

@@ -28,7 +28,7 @@ std::vector<TuneSample> syntheticSamples(const TuneWeights& truth, double k) {
             if (n == 0) break;
             gameBoard.makeMove(moves[drawRandom() % n]);
             int32_t terms[dropTermCount];
-            dropTerms(gameBoard, terms);
+            dropTerms(gameBoard, PartnerContext{}, terms);
             TuneSample s{};
             for (int t = 0; t < dropTermCount; ++t) s.terms[t] = int16_t(terms[t]);
             s.result = float(winProbability(whiteScore(s, truth), k));
