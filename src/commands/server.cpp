@@ -100,6 +100,6 @@ void holdingCommand(const CommandWords& words, const char*) {
 
 void ptellCommand(const CommandWords& words, const char* line) {
     partnership.havePartner = 1;
-    if (partnerTell(words.word[1], words.word[2]) != tellUnknown) return;
+    if (partnerTell(words.word[1], words.word[2], words.word[3]) != tellUnknown) return;
     answerUnknownTell(afterFirstWord(line));
 }

@@ -53,6 +53,11 @@ struct Partnership {
     // hand, a move was played, or the partner spoke up. Thinking clears it
     // before each search and ends its waits on it.
     int sittingWake = 0;
+    // What the partner asked of this board's captures, one bit per piece
+    // type (1 << pawn ... 1 << queen): "need X", the types it wants sent;
+    // "no X", the types its opponent must not get.
+    int partnerNeeds = 0;
+    int partnerRefuses = 0;
 };
 
 // What the commands and the input tell a running search.

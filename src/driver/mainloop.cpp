@@ -58,8 +58,10 @@ void mainLoopDuties() {
         // A game or position begun meanwhile is not the one the move was found in.
         const bool sameTurn = gameBoard.ply == ply && gameBoard.sideToMove == gameBoard.engineColor;
         if (isMove(m) && gameControl.gameInProgress && !gameControl.forceMode && !gameControl.analyzeMode &&
-            !gameControl.positionRefused && sameTurn)
+            !gameControl.positionRefused && sameTurn) {
+            notePieceSent(gameBoard, m);
             playMove(gameBoard, m, Announce::yes);
+        }
         // The move is out, or there is none to make.
         answerDeferredPings();
     } else if (!gameControl.crazyhouseMode) {

@@ -372,18 +372,40 @@ void dropTerms(const Board& b, const PartnerContext& partner, int32_t (&terms)[d
     collect(b, partner, sink);
 }
 
+namespace {
+
+// The partner's wishes from White's side: each piece of a type it needs
+// counts this much more on the enemy's side, each of a type its opponent must
+// not get this much more on the engine's own (hands included, so that a drop
+// changes nothing; only a capture does).
+constexpr int partnerWishValue = 100;
+
+int partnerWishTerm(const Board& b, const PartnerContext& partner) {
+    if (!b.isBughouse() || (partner.needs | partner.refuses) == 0) return 0;
+    const Color us = b.engineColor, them = otherColor(us);
+    int count = 0;
+    for (PieceType t = pawn; t <= queen; ++t) {
+        if (partner.needs & (1 << t)) count -= countBits(b.piecesOf(them, t)) + b.holdings[them][t];
+        if (partner.refuses & (1 << t)) count += countBits(b.piecesOf(us, t)) + b.holdings[us][t];
+    }
+    return whiteSign(us) * count * partnerWishValue;
+}
+
+}  // namespace
+
 int bughouseOnlyTerms(const Board& b, const PartnerContext& partner) {
     if (!b.isBughouse()) return 0;
     ScoreSink bughouse{dropWeights.data()}, crazyhouse{dropWeights.data()};
     materialTerms(b, true, partner, bughouse);
     materialTerms(b, false, partner, crazyhouse);
-    const int e = (bughouse.sum - crazyhouse.sum + dropWeights[handGap] * handGapTerm(b, partner)) / dropWeightScale;
+    const int e = (bughouse.sum - crazyhouse.sum + dropWeights[handGap] * handGapTerm(b, partner)) / dropWeightScale +
+                  partnerWishTerm(b, partner);
     return b.sideToMove == white ? e : -e;
 }
 
 int evaluateModern(const Board& b, const PartnerContext& partner) {
     ScoreSink sink{dropWeights.data()};
     collect(b, partner, sink);
-    const int e = sink.sum / dropWeightScale;
+    const int e = sink.sum / dropWeightScale + partnerWishTerm(b, partner);
     return b.sideToMove == white ? e : -e;
 }

@@ -12,6 +12,12 @@
 struct PartnerContext {
     bool partnerSitting = false;
     bool partnerSaidGo = false;
+    // The partner's wishes, one bit per piece type (1 << pawn ... 1 << queen),
+    // for the board's engine side (Board::engineColor): the types it needs
+    // (taking one sends it over) and the types its opponent must not get
+    // (losing one sends it there).
+    uint8_t needs = 0;
+    uint8_t refuses = 0;
     bool mayStillSend() const { return !partnerSitting && !partnerSaidGo; }
 };
 

@@ -12,6 +12,7 @@ void startNewGame(Board& b) {
     clearSearchTables();
     partnership.partnerSaidGo = 0;
     partnership.askedPartnerToSit = 0;
+    partnership.partnerNeeds = partnership.partnerRefuses = 0;
     partnership.sittingTellSent = 0;
     partnership.partnerSitting = 1;
     totalSearches = totalQuiesces = totalThinkMs = 0;

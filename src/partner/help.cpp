@@ -15,6 +15,9 @@ struct HelpTopic {
 
 constexpr const char* sittingHelp =
     "tellics ptell if you tell me that you are sitting I know that no stuff comes for me or my opponent. \n";
+constexpr const char* needHelp =
+    "tellics ptell need X (need n, need a rook) makes me take X for you; no X (no q) makes me keep X from your "
+    "opponent; cancel forgets both.\n";
 constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
 
 constexpr HelpTopic helpTopics[] = {
@@ -24,6 +27,8 @@ constexpr HelpTopic helpTopics[] = {
     {"go", sitHelp},
     {"flag", "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n"},
     {"abort", "tellics ptell Use abort to make me offer or accept an abort request\n"},
+    {"need", needHelp},
+    {"no", needHelp},
     {"",
      "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
      "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"},

@@ -77,6 +77,32 @@ bool alreadyApologisedFor(const char* word) {
 }
 
 // Each of these tells ends a wait for pieces: the engine thinks again.
+// The piece type a partner's word names: a letter or a name, one or more
+// ("n", "Knight", "horses"); noPiece for any other word and for kings.
+PieceType pieceWord(const char* word) {
+    struct Name {
+        const char* name;
+        PieceType type;
+    };
+    static constexpr Name names[] = {
+        {"p", pawn},     {"pawn", pawn},     {"pawns", pawn},   {"n", knight},     {"knight", knight},
+        {"knights", knight}, {"horse", knight}, {"horses", knight}, {"b", bishop}, {"bishop", bishop},
+        {"bishops", bishop}, {"r", rook},     {"rook", rook},     {"rooks", rook}, {"q", queen},
+        {"queen", queen},   {"queens", queen},
+    };
+    for (const Name& n : names)
+        if (isWord(word, n.name)) return n.type;
+    return noPiece;
+}
+
+// "need a rook", "no q": the piece word comes second, or third after an
+// article.
+PieceType toldPiece(const char* second, const char* third) {
+    for (const char* article : {"a", "an", "any", "some", "more", "another"})
+        if (isWord(second, article)) return pieceWord(third);
+    return pieceWord(second);
+}
+
 void stopSitting() {
     partnership.engineSitting = partnership.sittingTellSent = 0;
     partnership.sittingWake = 1;
@@ -84,7 +110,7 @@ void stopSitting() {
 
 }  // namespace
 
-int partnerTell(const char* word, const char* second) {
+int partnerTell(const char* word, const char* second, const char* third) {
     if (isWord(word, "help")) {
         partnerHelp(second);
         return tellAnswered;
@@ -122,8 +148,19 @@ int partnerTell(const char* word, const char* second) {
         output("tellics flag\n");
         return tellHandled;
     }
+    if (isWord(word, "need") || isWord(word, "no")) {
+        const PieceType piece = toldPiece(second, third);
+        if (piece == noPiece) return tellUnknown;
+        const int bit = 1 << piece;
+        int& set = isWord(word, "need") ? partnership.partnerNeeds : partnership.partnerRefuses;
+        int& other = isWord(word, "need") ? partnership.partnerRefuses : partnership.partnerNeeds;
+        set |= bit;
+        other &= ~bit;
+        return tellHandled;
+    }
     if (isWord(word, "cancel")) {
         partnership.partnerSitting = 0;
+        partnership.partnerNeeds = partnership.partnerRefuses = 0;
         stopSitting();
         return tellHandled;
     }
@@ -138,6 +175,13 @@ int partnerTell(const char* word, const char* second) {
         return tellAnswered;
     }
     return tellUnknown;
+}
+
+void notePieceSent(const Board& b, Move m) {
+    if (isDrop(m) || b.mailbox[toSquare(m)] == noPiece) return;
+    // A promoted piece reaches the partner's hand as the pawn it was.
+    const PieceType sent = (b.promotedBits & squareBit(toSquare(m))) ? pawn : PieceType(b.mailbox[toSquare(m)]);
+    partnership.partnerNeeds &= ~(1 << sent);
 }
 
 void answerUnknownTell(const char* tell) {

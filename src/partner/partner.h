@@ -8,6 +8,7 @@
 #include "search/limits.h"
 #include "search/observer.h"
 
+class Board;
 class SearchThread;
 
 // What partnerTell made of a tell.
@@ -15,10 +16,12 @@ constexpr int tellAnswered = 1;   // handled, and nothing more is to be said
 constexpr int tellHandled = 0;
 constexpr int tellUnknown = -1;
 
-// One tell: its first word and its second (either may be empty), letter
-// case aside. A move word is stored in partnerMove whether or not it is
-// legal now.
-int partnerTell(const char* word, const char* second);
+// One tell: its first three words (any may be empty), letter case aside. A
+// move word is stored in partnerMove whether or not it is legal now.
+int partnerTell(const char* word, const char* second, const char* third = "");
+// The engine is about to play m on b: a piece its partner needed that m
+// captures is on its way, so the need is met.
+void notePieceSent(const Board& b, Move m);
 
 // Sends the help tell on a topic: "" lists the commands, "intro" greets a
 // new partner.

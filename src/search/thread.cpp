@@ -17,6 +17,8 @@ PartnerContext partnerNews() {
     PartnerContext news;
     news.partnerSitting = partnership.partnerSitting != 0;
     news.partnerSaidGo = partnership.partnerSaidGo != 0;
+    news.needs = uint8_t(partnership.partnerNeeds);
+    news.refuses = uint8_t(partnership.partnerRefuses);
     return news;
 }
 

@@ -157,6 +157,53 @@ TEST_F(EvalTest, TheSameBughouseBoardScoresByThePartnersNews) {
     }
 }
 
+// What the partner asks of this board's captures moves the engine side's
+// score by a fixed amount per piece: each enemy piece of a needed type
+// counts against it until taken, each own piece of a refused type for it
+// (on the board or in hand). Crazyhouse has no partner to ask.
+TEST_F(EvalTest, ThePartnersWishesWeighPiecesForTheEngineSide) {
+    nnue::loadBuiltinNet();
+    auto b = std::make_unique<Board>();
+    // White: a queen and a knight in hand; Black: two knights, a queen.
+    ASSERT_TRUE(setFen(*b, "3qk3/ppp2ppp/2n5/8/4n3/8/PPP2PPP/3QK3[N] w - - 0 1", true));
+    constexpr uint8_t knights = 1 << knight, queens = 1 << queen;
+    struct Case {
+        const char* wish;
+        Color engine;
+        uint8_t needs, refuses;
+        int whiteGain;  // for White, over no wishes
+    };
+    const Case cases[] = {
+        {"white needs knights", white, knights, 0, -200},
+        {"white refuses queens", white, 0, queens, 100},
+        {"white needs queens, refuses knights", white, queens, knights, -100 + 100},
+        {"black needs knights", black, knights, 0, 100},
+        {"black refuses queens", black, 0, queens, -100},
+    };
+    auto stack = std::make_unique<nnue::AccumulatorStack>();
+    for (Color mover : {white, black}) {
+        b->setSideToMove(mover);
+        const int sign = whiteSign(mover);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.wish) + (mover == white ? ", white to move" : ", black to move"));
+            b->setEngineColor(c.engine);
+            PartnerContext partner;
+            partner.needs = c.needs;
+            partner.refuses = c.refuses;
+            EXPECT_EQ(evaluateModern(*b, partner) - evaluateModern(*b, noPartnerNews), sign * c.whiteGain);
+            stack->reset(*b);
+            const int withWish = stack->evaluate(*b, partner);
+            stack->reset(*b);
+            EXPECT_EQ(withWish - stack->evaluate(*b, noPartnerNews), sign * c.whiteGain);
+            EXPECT_EQ(eval(*b, partner), eval(*b, noPartnerNews));
+        }
+    }
+    b->setVariant(Variant::crazyhouse);
+    PartnerContext all;
+    all.needs = all.refuses = 0x3e;
+    EXPECT_EQ(evaluateModern(*b, all), evaluateModern(*b, noPartnerNews));
+}
+
 TEST_F(EvalTest, BreakdownOfAMatedSide) {
     startGame(gameBoard);
     ASSERT_EQ(playLegalMoves(gameBoard, "f2f3 e7e5 g2g4 d8h4"), "");

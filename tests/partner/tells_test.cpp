@@ -4,6 +4,8 @@
 
 #include "board/board.h"
 #include "commands/commands.h"
+#include "game/game.h"
+#include "notation/notation.h"
 #include "common/flags.h"
 #include "io/input_fixture.h"
 #include "partner/partner.h"
@@ -25,6 +27,7 @@ void clearPartnerFlags() {
     searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = searchControl.pondering =
         partnership.havePartner = 0;
     partnership.partnerMove = int(noMove);
+    partnership.partnerNeeds = partnership.partnerRefuses = 0;
     forgetPartnerTalk();
 }
 
@@ -84,6 +87,48 @@ TEST_F(PartnerTells, WordsSetTheFlagsInAnyLetterCase) {
         EXPECT_EQ(partnership.partnerSaidGo, s.partnerSaidGo);
         EXPECT_EQ(searchControl.stopSearch, s.stopSearch);
     }
+}
+
+TEST_F(PartnerTells, NeedAndNoKeepWhichPiecesThePartnerWants) {
+    // One conversation: each tell acts on what the ones before left.
+    struct Step {
+        const char* word;
+        const char* second;
+        const char* third;
+        int result, needs, refuses;
+    };
+    constexpr int n = 1 << knight, q = 1 << queen, r = 1 << rook, p = 1 << pawn;
+    const Step steps[] = {
+        {"need", "n", "", 0, n, 0},
+        {"NEED", "a", "Rook", 0, n | r, 0},
+        {"no", "q", "", 0, n | r, q},
+        {"no", "knights", "", 0, r, q | n},
+        {"need", "queen", "", 0, r | q, n},
+        {"need", "pawns", "", 0, r | q | p, n},
+        {"need", "", "", -1, r | q | p, n},
+        {"need", "a", "king", -1, r | q | p, n},
+        {"no", "problem", "", -1, r | q | p, n},
+        {"cancel", "", "", 0, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.word) + " " + s.second + " " + s.third);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(partnerTell(s.word, s.second, s.third), s.result);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(partnership.partnerNeeds, s.needs);
+        EXPECT_EQ(partnership.partnerRefuses, s.refuses);
+    }
+    // A capture of a needed piece meets the need; a new game forgets every wish.
+    ASSERT_TRUE(setFen(gameBoard, "4k3/8/8/3n4/4P3/8/8/4K3[] w - - 0 1", true));
+    partnership.partnerNeeds = n | p;
+    partnership.partnerRefuses = q;
+    notePieceSent(gameBoard, textToMove(gameBoard, "e1e2"));
+    EXPECT_EQ(partnership.partnerNeeds, n | p);
+    notePieceSent(gameBoard, textToMove(gameBoard, "e4d5"));
+    EXPECT_EQ(partnership.partnerNeeds, p);
+    startNewGame(gameBoard);
+    EXPECT_EQ(partnership.partnerNeeds, 0);
+    EXPECT_EQ(partnership.partnerRefuses, 0);
 }
 
 TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -67,6 +68,48 @@ TEST(PartnerTranscripts, ASittingEngineThinksPastItsDepthLimitUntilGo) {
     EXPECT_LT(sitting, hi);
     EXPECT_LT(hi, move);
     EXPECT_EQ(out.find("\nmove ", move + 1), std::string::npos);
+}
+
+// The move the engine plays on a bughouse board after the partner's tells,
+// at a fixed depth on one core.
+std::string moveAfterTells(const char* fen, std::vector<std::string> tells) {
+    std::vector<std::string> lines = {"partner somebody", "xboard", "variant bughouse", "cores 1",
+                                      std::string("setboard ") + fen, "sd 6"};
+    lines.insert(lines.end(), tells.begin(), tells.end());
+    lines.insert(lines.end(), {"go", "quit"});
+    EngineOptions options;
+    options.lineDelayMs = 200;
+    const EngineRun run = runEngine(lines, options);
+    if (run.timedOut || run.exitStatus != 0) return "<failed run>";
+    const size_t at = run.out.find("\nmove ");
+    if (at == std::string::npos) return "<no move>";
+    return run.out.substr(at + 6, run.out.find('\n', at + 1) - at - 6);
+}
+
+TEST(PartnerTranscripts, NeedAndNoChangeWhatTheEngineTakes) {
+    // A pawn takes the bishop or the knight; a knight trade on d5 is offered.
+    constexpr const char* twoPieces = "r3k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/4K3[] w - - 0 1";
+    constexpr const char* knightTrade = "4k3/pppp1ppp/4p3/3n4/8/2N5/PPPP1PPP/4K3[] w - - 0 1";
+    struct Case {
+        const char* fen;
+        std::vector<std::string> tells;
+        const char* move;
+    };
+    const Case cases[] = {
+        {twoPieces, {}, "e3f4"},
+        {twoPieces, {"ptell need n"}, "c3b4"},
+        {twoPieces, {"ptell NEED a Knight"}, "c3b4"},
+        {twoPieces, {"ptell need n", "ptell no n"}, "e3f4"},
+        {knightTrade, {}, "c3d5"},
+        {knightTrade, {"ptell no n"}, "e1e2"},
+        {knightTrade, {"ptell no knights", "ptell need n"}, "c3d5"},
+    };
+    for (const Case& c : cases) {
+        std::string told;
+        for (const std::string& t : c.tells) told += t + "; ";
+        SCOPED_TRACE(told);
+        EXPECT_EQ(moveAfterTells(c.fen, c.tells), c.move);
+    }
 }
 
 }  // namespace
