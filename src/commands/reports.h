@@ -27,6 +27,7 @@ public:
     // line from the engine's side, which interfaces show in their pondering pane.
     void ponderLine(const PonderReport& report) override;
     void ponderEnds() override;
+    bool moveHeld() const override;
 
     // The old protocol's status line of a running analysis, now and then.
     void statusLine(const SearchThread& t);

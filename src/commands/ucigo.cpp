@@ -152,6 +152,8 @@ public:
     // A UCI search ponders by "go ponder", in its root search.
     void ponderLine(const PonderReport&) override {}
     void ponderEnds() override {}
+    // UCI has no partner to sit for.
+    bool moveHeld() const override { return false; }
 };
 
 // The reply the line predicts after the best move, when it is legal there.

@@ -119,6 +119,9 @@ void XboardObserver::ponderLine(const PonderReport& r) {
 
 void XboardObserver::ponderEnds() { reportPonderEnd(); }
 
+// A bughouse engine that sits, told to or waiting for a piece.
+bool XboardObserver::moveHeld() const { return partnership.engineSitting != 0; }
+
 void XboardObserver::noLegalMove() { reportNoLegalMove(); }
 
 void XboardObserver::tableResult(int iteration, int score, Move move) { reportTableResult(iteration, score, move); }

@@ -215,9 +215,9 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
 
     for (int depth = 1;; ++depth) {
         if (depth > depthLimit) {
-            if (!partnership.engineSitting) break;
+            if (!out.moveHeld()) break;
             // Sitting with nothing left to search: wait for what input brings.
-            while (!t.stopRequested() && partnership.engineSitting) waitForInput();
+            while (!t.stopRequested() && out.moveHeld()) waitForInput();
             break;
         }
         s.rootDepth = depth;
@@ -251,11 +251,11 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
         if (std::abs(score) >= mateBound && !limits.infinite &&
-            (!partnership.engineSitting || searchControl.pondering)) {
+            (!out.moveHeld() || searchControl.pondering)) {
             const int plies = matePlies(score);
             if (depth >= plies + std::min(plies, 6)) break;
         }
-        if (!limits.infinite && !partnership.engineSitting && !searchControl.pondering && !engineTime.fixed() &&
+        if (!limits.infinite && !out.moveHeld() && !searchControl.pondering && !engineTime.fixed() &&
             plan.softMs < unlimitedMs) {
             const double share = t.board.isBughouse() ? bughouseStopShare : crazyhouseStopShare;
             if (elapsedMs() > plan.softMs * instability * falling * share) break;

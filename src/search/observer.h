@@ -41,6 +41,10 @@ struct SearchObserver {
     virtual void analysisWaits() = 0;
     virtual void ponderLine(const PonderReport& report) = 0;
     virtual void ponderEnds() = 0;
+    // Whether the front end holds the move back (a bughouse engine told to
+    // sit, or sitting for a piece): the search then goes on past its limits
+    // until the hold ends or a stop comes. Asked per iteration.
+    virtual bool moveHeld() const = 0;
 
 protected:
     ~SearchObserver() = default;

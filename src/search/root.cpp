@@ -166,17 +166,17 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
     bool depthLimited = false;
     for (root.iteration = firstIteration;; ++root.iteration) {
         const int iteration = root.iteration;
-        if (iteration >= maxIteration && !partnership.engineSitting) break;
+        if (iteration >= maxIteration && !out.moveHeld()) break;
         // Past the deepest iteration a sitting engine only repeats itself: it
         // waits for what ends the sit instead of spinning.
-        if (iteration > maxIteration && partnership.engineSitting && !searchControl.pondering)
+        if (iteration > maxIteration && out.moveHeld() && !searchControl.pondering)
             waitForInputFor(sittingPauseMs);
         root.moveIndex = 0;
         if (!b.isBughouse() && score <= noStandPatScore && iteration > 5 && !engineTime.fixed())
             searchControl.timeLimit *= 2;
         const bool atDepthLimit = depthLimitReached(limits.depth, iteration);
         if ((timeIsUp(gameBoard) && iteration >= 2) || atDepthLimit) {
-            if (!partnership.engineSitting) {
+            if (!out.moveHeld()) {
                 depthLimited = atDepthLimit;
                 t.requestStop();
                 break;
@@ -219,7 +219,7 @@ void rootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out
         sortMovesByScore(moves, rootScores, n);
 
         if ((score > mateBound || score < -mateBound || rootScores[1] < onlyMoveScore) && !limits.infinite &&
-            (!partnership.engineSitting || searchControl.pondering))
+            (!out.moveHeld() || searchControl.pondering))
             t.requestStop();
         if (t.stopRequested()) break;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "common/flags.h"
 #include "search/observer.h"
 
 class SearchTest : public ::testing::Test {
@@ -26,4 +27,5 @@ struct SilentObserver : SearchObserver {
     void analysisWaits() override {}
     void ponderLine(const PonderReport&) override {}
     void ponderEnds() override {}
+    bool moveHeld() const override { return partnership.engineSitting != 0; }
 };
