@@ -1,7 +1,7 @@
 // A game's course from start to end: the seats and the opening, the
 // engines started and prepared, the play until the game is over, the end.
-// It sits on top of the game's files and calls gameio.cpp, clocks.cpp and
-// rulings.cpp; none of them calls it.
+// It sits on top of the game's files and calls gameio.cpp and clocks.cpp;
+// none of them calls it.
 #include "arena/game.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The parts of one game that its files share: the seats, the boards with
 // their clocks, and the game itself, whose work is split by concern into
-// layers that call downwards only: game.cpp its course from start to end,
-// on gameio.cpp the talk with the engines, on clocks.cpp the clocks, on
-// rulings.cpp the referee's decisions.
+// files that call downwards only, from the top: game.cpp its course from
+// start to end, gameio.cpp the talk with the engines, clocks.cpp the
+// clocks, rulings.cpp the referee's decisions.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-// The referee's decisions that need no clock of its own: a game's end and
-// its result, a side that loses, an engine's claim and its tellics (the
-// partner's ptell, a flag claim, an abort). It calls none of the game's
-// other files: clocks.cpp, gameio.cpp and game.cpp call it.
+// The referee's decisions: a game's end and its result, a side that
+// loses, an engine's result claim, and its tellics (a ptell passed on to
+// the partner, a flag claim, an abort). It calls none of the game's other
+// files; clocks.cpp and gameio.cpp call it.
 #include <string>
 
 #include "arena/gameplay.h"
