@@ -1,3 +1,6 @@
+// The clocks: the match's time control as "level", the clocks started and
+// sent to an engine before its turn, a flag that falls. It calls
+// rulings.cpp; gameio.cpp and game.cpp call it.
 #include <algorithm>
 
 #include "arena/gameplay.h"
@@ -20,20 +23,6 @@ void ArenaGame::startClocks() {
         sendClocks(first);
         first.engine.send("go");
         bs.turnStartMs = nowMs();
-    }
-}
-
-void ArenaGame::play() {
-    while (phase != Phase::over) {
-        checkFlags();
-        if (phase == Phase::over) break;
-        long long wait = 60000;
-        const long long now = nowMs();
-        for (int b = 0; b < (bughouse() ? 2 : 1); ++b) {
-            const BoardState& bs = boards[b];
-            wait = std::min(wait, bs.turnStartMs + bs.clockMs[bs.board.sideToMove] - now + 1);
-        }
-        pollEngines(std::max(0LL, wait));
     }
 }
 

@@ -1,28 +1,16 @@
+// A game's course from start to end: the seats and the opening, the
+// engines started and prepared, the play until the game is over, the end.
+// It sits on top of the game's files and calls gameio.cpp and clocks.cpp;
+// none of them calls it.
 #include "arena/game.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 
 #include "arena/gameplay.h"
 #include "io/io.h"
 #include "notation/notation.h"
-
-namespace {
-
-std::atomic<bool> stopRequested{false};
-// Readable once a stop is requested, so that every game's poll wakes.
-int stopPipe[2] = {-1, -1};
-
-}  // namespace
-
-std::string ArenaGame::boardSuffix(int board) const {
-    return bughouse() ? std::string(" on board ") + char('A' + board) : "";
-}
 
 GameOutcome ArenaGame::run() {
     zeroMs = nowMs();
@@ -47,6 +35,20 @@ GameOutcome ArenaGame::run() {
     }
     finish();
     return outcome;
+}
+
+void ArenaGame::play() {
+    while (phase != Phase::over) {
+        checkFlags();
+        if (phase == Phase::over) break;
+        long long wait = 60000;
+        const long long now = nowMs();
+        for (int b = 0; b < (bughouse() ? 2 : 1); ++b) {
+            const BoardState& bs = boards[b];
+            wait = std::min(wait, bs.turnStartMs + bs.clockMs[bs.board.sideToMove] - now + 1);
+        }
+        pollEngines(std::max(0LL, wait));
+    }
 }
 
 // The opening's moves are played and recorded as if made at the start,
@@ -75,33 +77,6 @@ void ArenaGame::setUpOpening() {
         }
     }
 }
-
-std::string seatDirectoryName(const MatchOptions& options, const SeatPlan& seat) {
-    std::string name = seat.color == white ? "white-" : "black-";
-    if (options.variant == Variant::bughouse) name = std::string(1, char('A' + seat.board)) + "-" + name;
-    return name + options.engines[size_t(seat.player)].name;
-}
-
-std::string boardBResult(const std::string& resultA) {
-    if (resultA == "1-0") return "0-1";
-    if (resultA == "0-1") return "1-0";
-    return resultA;
-}
-
-void setUpMatchStop() {
-    if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
-}
-
-void requestMatchStop() {
-    stopRequested = true;
-    if (stopPipe[1] >= 0 && write(stopPipe[1], "s", 1) < 0) {
-        // Full or gone: the games see the flag at their next wake-up.
-    }
-}
-
-bool matchStopRequested() { return stopRequested; }
-
-int matchStopFd() { return stopPipe[0]; }
 
 GameOutcome playGame(const MatchOptions& options, const GamePlan& plan, GameRecord& record) {
     // Two boards with their histories: too big for a thread's stack.

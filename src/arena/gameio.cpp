@@ -1,16 +1,33 @@
+// The talk with the engines: starting them in their directories, their
+// features, the new game and the opening they are told, the pings, the
+// poll that reads their lines, what each line does (an engine's move is
+// checked, played and passed on), the moves and hands sent, the end; and
+// the match's stop, which wakes every game's poll. It calls clocks.cpp and
+// rulings.cpp; game.cpp calls it.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "arena/gameplay.h"
 #include "io/io.h"
+#include "movegen/movegen.h"
 #include "notation/notation.h"
 
 namespace {
+
+std::atomic<bool> stopRequested{false};
+// Readable once a stop is requested, so that every game's poll wakes.
+int stopPipe[2] = {-1, -1};
+
+// Readable once the match is to stop, for a game's poll; -1 before setUpMatchStop.
+int matchStopFd() { return stopPipe[0]; }
 
 // Engines of the old protocol say nothing to "protover 2"; xboard waits as long.
 constexpr long long oldProtocolWaitMs = 2000;
@@ -53,6 +70,25 @@ bool isResignation(const std::vector<std::string>& words, const std::string& lin
 }
 
 }  // namespace
+
+void setUpMatchStop() {
+    if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
+}
+
+void requestMatchStop() {
+    stopRequested = true;
+    if (stopPipe[1] >= 0 && write(stopPipe[1], "s", 1) < 0) {
+        // Full or gone: the games see the flag at their next wake-up.
+    }
+}
+
+bool matchStopRequested() { return stopRequested; }
+
+std::string seatDirectoryName(const MatchOptions& options, const SeatPlan& seat) {
+    std::string name = seat.color == white ? "white-" : "black-";
+    if (options.variant == Variant::bughouse) name = std::string(1, char('A' + seat.board)) + "-" + name;
+    return name + options.engines[size_t(seat.player)].name;
+}
 
 // In force mode, so that no engine starts to think before its turn.
 void ArenaGame::sendOpening(Seat& seat) {
@@ -261,6 +297,69 @@ void ArenaGame::handleLine(Seat& seat, const std::string& line) {
     } else if (lowercase(line).compare(0, 12, "illegal move") == 0 && words.back() == seat.lastMoveSent &&
                phase == Phase::playing) {
         lose(seat, " rejects the legal move " + seat.lastMoveSent, "rules infraction", Fault::protocol);
+    }
+}
+
+void ArenaGame::handleEngineMove(Seat& seat, const std::string& text) {
+    const int b = seat.plan.board;
+    BoardState& bs = boards[b];
+    Board& board = bs.board;
+    const Color c = seat.plan.color;
+    if (phase != Phase::playing || board.sideToMove != c) {
+        lose(seat, " moves out of turn (" + text + ")", "rules infraction", Fault::illegal);
+        return;
+    }
+    const long long used = arrivedMs - bs.turnStartMs;
+    if (used >= bs.clockMs[c]) {
+        lose(seat, " loses on time", "time forfeit", Fault::time);
+        return;
+    }
+    const Move m = textToMove(board, text.c_str());
+    if (!isLegalMove(board, m)) {
+        lose(seat, " plays the illegal move " + text, "rules infraction", Fault::illegal);
+        return;
+    }
+    Board* partnerBoard = bughouse() ? &boards[1 - b].board : nullptr;
+    if (!handsHaveRoom(board, m, partnerBoard)) {
+        endGame(b, drawn, "a hand would hold more than " + std::to_string(maxHandCount) + " pieces of a kind",
+                "adjudication");
+        return;
+    }
+    bs.clockMs[c] += options.incrementMs - used;
+    const RecordedMove entry{b, c, (board.ply + bs.plyOffset + 1) / 2, sanText(board, m), bs.clockMs[c],
+                             handsText(board)};
+    const PieceType passed = playArenaMove(board, m, partnerBoard);
+    record.moves.push_back(entry);
+    if (bughouse() && passed != noPiece)
+        sendHoldings(1 - b, std::string(1, colorToChar(otherColor(c))) + pieceToChar(passed));
+
+    Move moves[moveListSize];
+    if (isCheckmate(board)) {
+        endGame(b, c, colorWord(c) + std::string(" mates") + boardSuffix(b), "normal");
+    } else if (!bughouse() && !board.inCheck(board.sideToMove) && legalMoves(board, moves) == 0) {
+        // In bughouse a side without a move waits for pieces instead.
+        endGame(b, drawn, "Stalemate", "normal");
+    } else if (!bughouse() && repetitionCount(board) >= 3) {
+        // Engines that never claim would repeat a line to the ply limit. In
+        // bughouse the hands follow the other board: there only a claim ends it.
+        endGame(b, drawn, "Draw by repetition", "normal");
+    } else if (board.ply >= maxGamePly) {
+        endGame(b, drawn, "Drawn after " + std::to_string(maxGamePly - 1) + " plies" + boardSuffix(b), "adjudication");
+    } else {
+        Seat& opponent = seatAt(b, otherColor(c));
+        // A drop changes its own board's hands: the new hands follow the
+        // drop (the hands before it had the dropped piece), or with
+        // -holding-first come before it, as some servers send them.
+        const bool newHands = bughouse() && isDrop(m);
+        if (newHands && options.holdingFirst) sendHoldings(b, "");
+        sendClocks(opponent);
+        sendMove(opponent, m, entry.san);
+        if (newHands && !options.holdingFirst) sendHoldings(b, "");
+        if (opponent.forced) {
+            opponent.engine.send("go");
+            opponent.forced = false;
+        }
+        bs.turnStartMs = nowMs();
     }
 }
 

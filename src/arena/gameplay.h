@@ -1,7 +1,8 @@
 // The parts of one game that its files share: the seats, the boards with
-// their clocks, and the game itself, whose work is split by concern:
-// game.cpp its course from start to end, gameio.cpp the talk with the
-// engines, clocks.cpp the clocks, rulings.cpp the referee's decisions.
+// their clocks, and the game itself, whose work is split by concern into
+// files that call downwards only, from the top: game.cpp its course from
+// start to end, gameio.cpp the talk with the engines, clocks.cpp the
+// clocks, rulings.cpp the referee's decisions.
 #pragma once
 
 #include <string>
@@ -19,8 +20,8 @@ constexpr int aborted = -2;
 // "level" for the match's time control.
 std::string levelCommand(const MatchOptions& o);
 
-// Readable once the match is to stop, for a game's poll; -1 before setUpMatchStop.
-int matchStopFd();
+// The word that starts a side's reason: "White mates", "Black resigns".
+inline const char* colorWord(Color c) { return c == white ? "White" : "Black"; }
 
 struct Seat {
     SeatPlan plan;
@@ -54,31 +55,37 @@ public:
 
 private:
     bool bughouse() const { return options.variant == Variant::bughouse; }
-    std::string boardSuffix(int board) const;
     Seat& seatAt(int board, Color c) { return seats[size_t(boards[board].seatOf[c])]; }
     Seat& partnerOf(const Seat& s) { return seatAt(1 - s.plan.board, otherColor(s.plan.color)); }
 
+    // game.cpp
     void setUpOpening();
+    void play();
+
+    // gameio.cpp
     void sendOpening(Seat& seat);
     bool startEngines();
     void waitForFeatures();
     bool checkVariants();
     void prepareEngines();
     void waitForPongs();
-    void startClocks();
-    void play();
     void finish();
-
     void pollEngines(long long timeoutMs);
     void handleLine(Seat& seat, const std::string& line);
-    void handleTellics(Seat& seat, const std::vector<std::string>& words, const std::string& line);
-    void handleClaim(Seat& seat, const std::string& result, const std::string& line);
     void handleEngineMove(Seat& seat, const std::string& text);
-    void sendClocks(Seat& seat);
     void sendMove(Seat& seat, Move m, const std::string& san);
     void sendHoldings(int board, const std::string& acquired);
-    void checkFlags();
 
+    // clocks.cpp
+    void startClocks();
+    void checkFlags();
+    void sendClocks(Seat& seat);
+
+    // rulings.cpp
+    // " on board A" in bughouse, "" in crazyhouse: the end of a reason.
+    std::string boardSuffix(int board) const;
+    void handleTellics(Seat& seat, const std::vector<std::string>& words, const std::string& line);
+    void handleClaim(Seat& seat, const std::string& result, const std::string& line);
     // Ends the game: the board's winner (a colour, drawn or aborted), and why.
     void endGame(int board, int winner, const std::string& reason, const char* termination, int faultSeat = -1,
                  Fault fault = Fault::none);

@@ -1,15 +1,21 @@
+// The referee's decisions: a game's end and its result, a side that
+// loses, an engine's result claim, and its tellics (a ptell passed on to
+// the partner, a flag claim, an abort). It calls none of the game's other
+// files; clocks.cpp and gameio.cpp call it.
 #include <string>
 
 #include "arena/gameplay.h"
-#include "io/io.h"
 #include "movegen/movegen.h"
-#include "notation/notation.h"
 
-namespace {
+std::string ArenaGame::boardSuffix(int board) const {
+    return bughouse() ? std::string(" on board ") + char('A' + board) : "";
+}
 
-const char* colorWord(Color c) { return c == white ? "White" : "Black"; }
-
-}  // namespace
+std::string boardBResult(const std::string& resultA) {
+    if (resultA == "1-0") return "0-1";
+    if (resultA == "0-1") return "1-0";
+    return resultA;
+}
 
 void ArenaGame::handleTellics(Seat& seat, const std::vector<std::string>& words, const std::string& line) {
     if (words.size() < 2) return;
@@ -49,69 +55,6 @@ void ArenaGame::handleClaim(Seat& seat, const std::string& result, const std::st
         endGame(b, drawn, "Draw by repetition" + boardSuffix(b), "normal");
     } else {
         seat.engine.note("claim refused: the position does not show it");
-    }
-}
-
-void ArenaGame::handleEngineMove(Seat& seat, const std::string& text) {
-    const int b = seat.plan.board;
-    BoardState& bs = boards[b];
-    Board& board = bs.board;
-    const Color c = seat.plan.color;
-    if (phase != Phase::playing || board.sideToMove != c) {
-        lose(seat, " moves out of turn (" + text + ")", "rules infraction", Fault::illegal);
-        return;
-    }
-    const long long used = arrivedMs - bs.turnStartMs;
-    if (used >= bs.clockMs[c]) {
-        lose(seat, " loses on time", "time forfeit", Fault::time);
-        return;
-    }
-    const Move m = textToMove(board, text.c_str());
-    if (!isLegalMove(board, m)) {
-        lose(seat, " plays the illegal move " + text, "rules infraction", Fault::illegal);
-        return;
-    }
-    Board* partnerBoard = bughouse() ? &boards[1 - b].board : nullptr;
-    if (!handsHaveRoom(board, m, partnerBoard)) {
-        endGame(b, drawn, "a hand would hold more than " + std::to_string(maxHandCount) + " pieces of a kind",
-                "adjudication");
-        return;
-    }
-    bs.clockMs[c] += options.incrementMs - used;
-    const RecordedMove entry{b, c, (board.ply + bs.plyOffset + 1) / 2, sanText(board, m), bs.clockMs[c],
-                             handsText(board)};
-    const PieceType passed = playArenaMove(board, m, partnerBoard);
-    record.moves.push_back(entry);
-    if (bughouse() && passed != noPiece)
-        sendHoldings(1 - b, std::string(1, colorToChar(otherColor(c))) + pieceToChar(passed));
-
-    Move moves[moveListSize];
-    if (isCheckmate(board)) {
-        endGame(b, c, colorWord(c) + std::string(" mates") + boardSuffix(b), "normal");
-    } else if (!bughouse() && !board.inCheck(board.sideToMove) && legalMoves(board, moves) == 0) {
-        // In bughouse a side without a move waits for pieces instead.
-        endGame(b, drawn, "Stalemate", "normal");
-    } else if (!bughouse() && repetitionCount(board) >= 3) {
-        // Engines that never claim would repeat a line to the ply limit. In
-        // bughouse the hands follow the other board: there only a claim ends it.
-        endGame(b, drawn, "Draw by repetition", "normal");
-    } else if (board.ply >= maxGamePly) {
-        endGame(b, drawn, "Drawn after " + std::to_string(maxGamePly - 1) + " plies" + boardSuffix(b), "adjudication");
-    } else {
-        Seat& opponent = seatAt(b, otherColor(c));
-        // A drop changes its own board's hands: the new hands follow the
-        // drop (the hands before it had the dropped piece), or with
-        // -holding-first come before it, as some servers send them.
-        const bool newHands = bughouse() && isDrop(m);
-        if (newHands && options.holdingFirst) sendHoldings(b, "");
-        sendClocks(opponent);
-        sendMove(opponent, m, entry.san);
-        if (newHands && !options.holdingFirst) sendHoldings(b, "");
-        if (opponent.forced) {
-            opponent.engine.send("go");
-            opponent.forced = false;
-        }
-        bs.turnStartMs = nowMs();
     }
 }
 

@@ -1,11 +1,11 @@
 // The UCI session: the handshake and options, the commands, lines longer
 // than the input channel's, and the commands that wait for a running search
-// to answer before they act.
+// to answer before they act. It sits on top of the session's files and
+// calls uciposition.cpp, ucigo.cpp and ucireply.cpp; none of them calls it.
 #include "commands/uci.h"
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +16,6 @@
 #include "eval/nnue.h"
 #include "io/io.h"
 #include "movegen/movegen.h"
-#include "notation/notation.h"
 #include "search/engine.h"
 #include "search/modern.h"
 #include "search/thread.h"
@@ -268,27 +267,6 @@ void runLine(const char* line) {
 }
 
 }  // namespace
-
-void uciInfo(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    // Whatever came from the input stays on the one line.
-    for (char* c = text; *c; ++c)
-        if (static_cast<unsigned char>(*c) < ' ') *c = '?';
-    protocolOutputf("info string %s\n", text);
-}
-
-void uciMoveText(Move m, char* text) {
-    if (!isMove(m)) {
-        std::strcpy(text, "0000");
-        return;
-    }
-    moveToText(m, text);
-    if (text[0] && text[1] != '@' && text[4]) text[4] = char(text[4] - 'A' + 'a');
-}
 
 void startUci() {
     gameControl.uciMode = 1;

@@ -1,6 +1,7 @@
 // UCI searches: "go" and its limits turned into the engine's own search
 // controls, the root's progress as info lines, and the answer. This is the
-// one place where the UCI side meets the search.
+// one place where the UCI side meets the search. It calls ucireply.cpp;
+// uci.cpp calls it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

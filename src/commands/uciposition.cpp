@@ -1,6 +1,7 @@
 // UCI positions: the start position or a FEN (hands in brackets or as a
 // ninth field, "~" after promoted pieces) and the moves played from it, all
-// tried on a board of their own before the game board takes them.
+// tried on a board of their own before the game board takes them. It
+// calls ucireply.cpp; uci.cpp calls it.
 #include <cstring>
 
 #include "board/board.h"

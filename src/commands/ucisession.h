@@ -1,5 +1,6 @@
 // Inside the UCI front end: the position, the search request and the
-// replies that the session's commands share.
+// replies that the session's commands share. uci.cpp takes the lines and
+// calls the others; uciposition.cpp and ucigo.cpp call ucireply.cpp only.
 #pragma once
 
 #include "board/types.h"
@@ -9,12 +10,14 @@
 // "moves" and the moves, each with a blank (maxLineGamePly).
 constexpr int uciLineSize = 8192;
 
+// ucireply.cpp
 // "info string " and the text, on one line.
 void uciInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The move in UCI's coordinates: promotions in lower case, drops as P@e4,
 // "0000" for no move.
 void uciMoveText(Move m, char* text);
 
+// uciposition.cpp
 // The rules of the variant in force on the game board, and its start position.
 void useUciVariant(bool bughouse);
 bool uciVariantIsBughouse();
@@ -27,6 +30,7 @@ void setUciPosition(const char* arguments);
 bool uciPositionRefused();
 void refuseUciPosition();
 
+// ucigo.cpp
 struct GoRequest {
     int clockMs[2];      // -1 when not given
     int incrementMs[2];  // 0 when not given
