@@ -63,6 +63,10 @@ void sortMovesByScore(Move* moves, int* scores, int n);
 // history's order), under-promotions.
 int legalMoves(Board& b, Move* out, const HistoryTable& history = clearedHistory());
 int isLegalMove(Board& b, Move m);
+// Is m a move the side to move can make here (its king's safety aside)?
+// Drops, piece moves and pawn moves are checked exactly; castling and en
+// passant answer false, so callers fall back on the generated lists.
+bool isPseudoLegal(const Board& b, Move m);
 int isCheckmate(Board& b);
 // How often the position on the board has stood there with the same side
 // to move in the game, this time included.

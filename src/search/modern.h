@@ -37,7 +37,13 @@ struct QuietTables {
     QuietTable* own;
     QuietTable* after[2];
 
-    int score(Move m) const;
+    int score(Move m) const {
+        const int piece = historyIndex(m), to = toSquare(m);
+        int sum = (*own)[piece][to];
+        for (QuietTable* t : after)
+            if (t) sum += (*t)[piece][to];
+        return sum;
+    }
     // Moves each entry of m by one history step toward `amount`.
     void reward(Move m, int amount) const;
 };
@@ -119,6 +125,17 @@ private:
     void updateCaptureHistory(Move best, const Move* captures, int captureCount, int depth);
 };
 
+inline QuietTables ModernSearch::quietTables(int ply) {
+    const Color side = thread->board.sideToMove;
+    QuietTables tables{&history[side], {nullptr, nullptr}};
+    // The root and a null move leave no move to continue from.
+    for (int back = 0; back < 2 && back < ply; ++back) {
+        const Move before = at(ply - 1 - back)->played;
+        if (isMove(before)) tables.after[back] = &continuation[back][side][movedPiece(before)][toSquare(before)];
+    }
+    return tables;
+}
+
 // Root interface (modernroot.cpp), as rootSearch is for the classic search:
 // the engine's move from t's board, the score on the classic scale (a mate
 // in N moves is 30000 - 10 N).
@@ -147,7 +164,3 @@ inline bool givesSafeCheck(const Board& b, Square to) {
     return b.inCheck(checked) && (b.attackCount[checked][to] == 0 || b.attackCount[mover][to] >= b.attackCount[checked][to]);
 }
 
-// Is m a move the side to move can make here (its king's safety aside)?
-// Drops, piece moves and pawn moves are checked exactly; castling and en
-// passant answer false, so callers fall back on the generated lists.
-bool isPseudoLegal(const Board& b, Move m);
