@@ -321,6 +321,7 @@ void runGo(const GoRequest& go) {
     limits.infinite = go.infinite;
     limits.ponder = go.ponder;
     limits.nodes = uint64_t(go.nodes);
+    limits.mate = go.mate;
     limits.rootMoveCount = go.searchMoveCount;
     for (int i = 0; i < go.searchMoveCount; ++i) limits.rootMoves[i] = go.searchMoves[i];
     ponderActive = go.ponder;

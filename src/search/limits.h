@@ -13,6 +13,10 @@ struct SearchLimits {
     // Nodes before the search stops, 0 for none (checked by the front end's
     // poll duty).
     uint64_t nodes = 0;
+    // UCI's "go mate N": the modern search ends once it has found a mate in
+    // N moves or fewer (the front end bounds the depth to 2N - 1 plies as
+    // well); 0 for none.
+    int mate = 0;
     // A fixed time for the move in milliseconds; 0 when the clocks decide.
     // unlimitedMs for a search that only its depth, its nodes or a stop end.
     double moveMs = 0;

@@ -250,6 +250,8 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
 
         // A mate is played once the depth covers its whole line, so that no
         // shorter one is left unseen.
+        // "go mate N": a mate for the engine that short is what was asked.
+        if (limits.mate > 0 && score >= mateBound && matePlies(score) <= 2 * limits.mate - 1) break;
         if (std::abs(score) >= mateBound && !limits.infinite &&
             (!out.moveHeld() || searchControl.pondering)) {
             const int plies = matePlies(score);

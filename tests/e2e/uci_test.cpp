@@ -244,6 +244,7 @@ TEST(Uci, EveryGoFormAnswersWithALegalMove) {
         {"position startpos moves g1f3", "go depth 4", "info depth 4 ", 0},
         {"position startpos moves e2e4 d7d5 e4d5 d8d5", "go nodes 20000", " score ", 40000},
         {"position fen 4k3/8/4K3/8/8/8/8/8[R] w - - 0 1", "go mate 1", " score mate 1 ", 0},
+        {"position fen 4k3/8/4K3/8/8/8/8/8[R] w - - 0 1", "go mate 4", " score mate 1 ", 0},
         {"position startpos", "go searchmoves b1c3 g1f3 depth 3", " pv ", 0},
         // Bughouse: the captured queen went to the partner's board.
         {"position startpos moves e2e4 d7d5 e4d5 d8d5 b1c3 d5a5", "go wtime 2000 btime 2000", " score ", 0, true},
