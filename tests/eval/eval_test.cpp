@@ -131,20 +131,25 @@ TEST_F(EvalTest, TheSameBughouseBoardScoresByThePartnersNews) {
     struct Case {
         const char* news;
         PartnerContext partner;
-        int classic, modern, net, handGap;
+        int classic, modern, bughouseOnly, handGap;
     };
     const Case cases[] = {
-        {"neither", {false, false}, -984, -941, -842, 492},
-        {"sitting", {true, false}, -492, -741, -643, 0},
-        {"said go", {false, true}, -492, -741, -643, 0},
+        {"neither", {false, false}, -984, -941, -411, 492},
+        {"sitting", {true, false}, -492, -741, -212, 0},
+        {"said go", {false, true}, -492, -741, -212, 0},
     };
+    // The net's own score is the partner's news aside: only the bughouse
+    // terms added to it change, whichever net is built in.
     auto stack = std::make_unique<nnue::AccumulatorStack>();
+    stack->reset(*b);
+    const int netAlone = stack->evaluate(*b, cases[0].partner) - cases[0].bughouseOnly;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.news);
         stack->reset(*b);
         EXPECT_EQ(eval(*b, c.partner), c.classic);
         EXPECT_EQ(evaluateModern(*b, c.partner), c.modern);
-        EXPECT_EQ(stack->evaluate(*b, c.partner), c.net);
+        EXPECT_EQ(bughouseOnlyTerms(*b, c.partner), c.bughouseOnly);
+        EXPECT_EQ(stack->evaluate(*b, c.partner), netAlone + c.bughouseOnly);
         EXPECT_EQ(handGapTerm(*b, c.partner), c.handGap);
     }
     // The same board under the crazyhouse rules hears no partner.
