@@ -78,6 +78,8 @@ void startUp(StartFor use) {
     initBitTables();
     buildPieceSquareTables();
     nnue::loadBuiltinNet();
+    // The net is the modern search's evaluation whenever one is built in.
+    if (engineSettings.eval.netLoaded) engineSettings.eval.kind = EvalKind::nnue;
     gameControl.gameInProgress = 0;
     partnership.havePartner = 0;
     gameControl.ponderOn = 1;

@@ -119,7 +119,9 @@ TEST(NeuralEvaluation, UciOptionsLoadAndChooseTheNet) {
     engine.send("uci");
     Lines handshake;
     for (std::string line; engine.readLine(line, replyTimeoutMs) && line != "uciok";) handshake.push_back(line);
-    for (const char* option : {"option name Eval type combo default linear var linear var nnue",
+    // With a net built in it is the default.
+    for (const char* option : {nnue::hasBuiltinNet() ? "option name Eval type combo default nnue var linear var nnue"
+                                                     : "option name Eval type combo default linear var linear var nnue",
                                nnue::hasBuiltinNet() ? "option name EvalFile type string default <builtin>"
                                                      : "option name EvalFile type string default <empty>"})
         EXPECT_NE(std::find(handshake.begin(), handshake.end(), option), handshake.end()) << option;

@@ -93,7 +93,7 @@ TEST(TodaysProtocol, FeaturesComeInOneBlockEndingWithDone) {
           "option=\"sd -spin 0 0 32\"", "option=\"nullreduct -spin 2 0 4\"", "option=\"qvalue -spin 390 0 2000\"",
           "option=\"defactor -spin 3 0 20\"", "option=\"learn -check 0\"",
           "option=\"Search -combo *modern /// classic\"",
-          "option=\"Eval -combo *linear /// nnue\"",
+          nnue::hasBuiltinNet() ? "option=\"Eval -combo linear /// *nnue\"" : "option=\"Eval -combo *linear /// nnue\"",
           nnue::hasBuiltinNet() ? "option=\"EvalFile -file <builtin>\"" : "option=\"EvalFile -file \""})
         EXPECT_NE(features.find(wanted), std::string::npos) << wanted << "\n" << features;
     EXPECT_EQ(std::count(features.begin(), features.end(), '\n'), 18) << features;

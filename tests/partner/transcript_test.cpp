@@ -87,27 +87,30 @@ std::string moveAfterTells(const char* fen, std::vector<std::string> tells) {
 }
 
 TEST(PartnerTranscripts, NeedAndNoChangeWhatTheEngineTakes) {
-    // A pawn takes the bishop or the knight; a knight trade on d5 is offered.
-    constexpr const char* twoPieces = "r3k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/4K3[] w - - 0 1";
-    constexpr const char* knightTrade = "4k3/pppp1ppp/4p3/3n4/8/2N5/PPPP1PPP/4K3[] w - - 0 1";
+    // A pawn takes the knight on b4 or the bishop on f4; which one the engine
+    // takes on its own depends on where the rooks stand.
+    constexpr const char* takesKnight = "r3k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/R3K3[] w - - 0 1";
+    constexpr const char* takesBishop = "2r1k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/R3K3[] w - - 0 1";
     struct Case {
         const char* fen;
         std::vector<std::string> tells;
         const char* move;
     };
     const Case cases[] = {
-        {twoPieces, {}, "e3f4"},
-        {twoPieces, {"ptell need n"}, "c3b4"},
-        {twoPieces, {"ptell NEED a Knight"}, "c3b4"},
-        {twoPieces, {"ptell need n", "ptell no n"}, "e3f4"},
-        {knightTrade, {}, "c3d5"},
-        {knightTrade, {"ptell no n"}, "e1e2"},
-        {knightTrade, {"ptell no knights", "ptell need n"}, "c3d5"},
+        {takesKnight, {}, "c3b4"},
+        {takesKnight, {"ptell need b"}, "e3f4"},
+        {takesKnight, {"ptell NEED a Bishop"}, "e3f4"},
+        {takesKnight, {"ptell need b", "ptell no b"}, "c3b4"},
+        {takesBishop, {}, "e3f4"},
+        {takesBishop, {"ptell need n"}, "c3b4"},
+        {takesBishop, {"ptell need knights", "ptell no n"}, "e3f4"},
+        // "cancel" forgets the need; "sitting" keeps the engine from waiting.
+        {takesBishop, {"ptell need n", "ptell cancel", "ptell sitting"}, "e3f4"},
     };
     for (const Case& c : cases) {
         std::string told;
         for (const std::string& t : c.tells) told += t + "; ";
-        SCOPED_TRACE(told);
+        SCOPED_TRACE(std::string(c.fen) + ": " + told);
         EXPECT_EQ(moveAfterTells(c.fen, c.tells), c.move);
     }
 }

@@ -30,10 +30,10 @@ const PinnedLine pinned[] = {
     {"bughouse partner sits", 496749, "Q@h5", 122},  {"bughouse partner go", 191377, "R@c3", 17},
 };
 constexpr unsigned long long pinnedTotal = 3793782;
-// The modern search with its linear evaluation (the default), and with the
-// net built in (nets/default.nnue): a new net pins its own total.
+// The modern search with the net built in (nets/default.nnue, the default:
+// a new net pins its own total), and with its linear evaluation.
 constexpr unsigned long long pinnedLinearTotal = 299183;
-constexpr unsigned long long pinnedNetTotal = 223036;
+constexpr unsigned long long pinnedNetTotal = 267154;
 
 const char* const settingsFile = "kv-4b.Brisk08.ini";
 
@@ -75,12 +75,11 @@ TEST(BenchMode, TheModernSearchsTotalsArePinned) {
         unsigned long long total;
     };
     const Case cases[] = {
-        {"", pinnedLinearTotal},
-        {"eval nnue\n", pinnedNetTotal},
+        {"", nnue::hasBuiltinNet() ? pinnedNetTotal : pinnedLinearTotal},
+        {"eval linear\n", pinnedLinearTotal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
-        if (c.total == pinnedNetTotal && !nnue::hasBuiltinNet()) continue;
         EngineOptions options;
         options.args = {"bench"};
         if (*c.settings) options.files = {{settingsFile, c.settings}};
