@@ -71,7 +71,9 @@ void startUp(StartFor use) {
     // the settings file's replies are still shown.
     if (!engine) setStandardOutput(StandardOutput::LogOnly);
     printBanner();
-    signal(SIGINT, SIG_IGN);
+    // Interfaces send the interrupt to the engine; a mode at the command
+    // line ends on it from the first moment, start-up included.
+    if (engine) signal(SIGINT, SIG_IGN);
     analysisStatus = [] { xboardObserver.statusLine(engineSearch.main); };
     lineHandler = parseCommand;
     resetParameters();
