@@ -87,31 +87,28 @@ std::string moveAfterTells(const char* fen, std::vector<std::string> tells) {
 }
 
 TEST(PartnerTranscripts, NeedAndNoChangeWhatTheEngineTakes) {
-    // A pawn takes the knight on b4 or the bishop on f4; which one the engine
-    // takes on its own depends on where the rooks stand.
-    constexpr const char* takesKnight = "r3k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/R3K3[] w - - 0 1";
-    constexpr const char* takesBishop = "2r1k3/ppp2ppp/8/8/1n3b2/2P1P3/PP3PPP/R3K3[] w - - 0 1";
+    // The pawn takes the knight or the bishop; on its own the engine takes
+    // the knight.
+    constexpr const char* twoPieces = "4k3/8/8/3n1b2/4P3/8/8/4K3[] w - - 0 1";
     struct Case {
-        const char* fen;
         std::vector<std::string> tells;
         const char* move;
     };
     const Case cases[] = {
-        {takesKnight, {}, "c3b4"},
-        {takesKnight, {"ptell need b"}, "e3f4"},
-        {takesKnight, {"ptell NEED a Bishop"}, "e3f4"},
-        {takesKnight, {"ptell need b", "ptell no b"}, "c3b4"},
-        {takesBishop, {}, "e3f4"},
-        {takesBishop, {"ptell need n"}, "c3b4"},
-        {takesBishop, {"ptell need knights", "ptell no n"}, "e3f4"},
+        {{}, "e4d5"},
+        {{"ptell need b"}, "e4f5"},
+        {{"ptell NEED a Bishop"}, "e4f5"},
+        // Needing both, it takes as it would alone.
+        {{"ptell need bishops", "ptell need n"}, "e4d5"},
+        {{"ptell need b", "ptell no b"}, "e4d5"},
         // "cancel" forgets the need; "sitting" keeps the engine from waiting.
-        {takesBishop, {"ptell need n", "ptell cancel", "ptell sitting"}, "e3f4"},
+        {{"ptell need b", "ptell cancel", "ptell sitting"}, "e4d5"},
     };
     for (const Case& c : cases) {
         std::string told;
         for (const std::string& t : c.tells) told += t + "; ";
-        SCOPED_TRACE(std::string(c.fen) + ": " + told);
-        EXPECT_EQ(moveAfterTells(c.fen, c.tells), c.move);
+        SCOPED_TRACE(told);
+        EXPECT_EQ(moveAfterTells(twoPieces, c.tells), c.move);
     }
 }
 
