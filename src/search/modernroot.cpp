@@ -206,7 +206,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
     engineTime.start(limits, t.board, TimeManager::Plan::modern);
     // A ponder hit plans again in place.
     TimePlan& plan = engineTime.plan();
-    startHelpers(t);
+    startHelpers(t, modernHelperSearch);
     int previous = 0;
     Move previousBest = noMove;
     double instability = 1;
@@ -313,7 +313,7 @@ void modernPonder(SearchThread& t, SearchObserver& out) {
     RootMoves root;
     root.count = legalMoves(t.board, root.moves);
     double unused = unlimitedMs;
-    startHelpers(t);
+    startHelpers(t, modernHelperSearch);
     int depth = 1;
     for (; depth <= modernMaxDepth && root.count > 0 && !t.stopRequested(); ++depth) {
         s.rootDepth = depth;
@@ -341,7 +341,7 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth) {
     FixedDepthResult result = {0, root.count > 0 ? root.moves[0] : noMove, -infiniteScore};
     double unused = unlimitedMs;
     int previous = 0;
-    startHelpers(t);
+    startHelpers(t, modernHelperSearch);
     for (int d = 1; d <= depth && root.count > 0; ++d) {
         s.rootDepth = d;
         previous = searchWithWindow(s, root, previous, d, unused);

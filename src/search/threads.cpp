@@ -33,6 +33,7 @@ struct HelperPool {
     std::vector<std::unique_ptr<Helper>> helpers;
     Board root;
     PartnerContext partner;
+    HelperSearch search = nullptr;  // what the helpers run on the root
     unsigned generation = 0;        // counts the searches started
     int busy = 0;                   // helpers searching now
     bool ending = false;
@@ -52,6 +53,7 @@ HelperPool& pool() {
 void helperLoop(HelperPool& p, Helper& h, int index) {
     unsigned seen = 0;
     for (;;) {
+        HelperSearch search;
         {
             std::unique_lock<std::mutex> lock(p.mutex);
             p.wake.wait(lock, [&] { return p.ending || p.generation != seen; });
@@ -59,8 +61,9 @@ void helperLoop(HelperPool& p, Helper& h, int index) {
             seen = p.generation;
             h.thread.reset(p.root);
             h.thread.partner = p.partner;
+            search = p.search;
         }
-        modernHelperSearch(h.thread, h.modern, index);
+        search(h.thread, h.modern, index);
         std::lock_guard<std::mutex> lock(p.mutex);
         if (--p.busy == 0) p.idle.notify_all();
     }
@@ -98,12 +101,13 @@ bool setSearchThreadCount(int n) {
     return true;
 }
 
-void startHelpers(const SearchThread& main) {
+void startHelpers(const SearchThread& main, HelperSearch search) {
     HelperPool& p = pool();
     if (p.helpers.empty()) return;
     std::lock_guard<std::mutex> lock(p.mutex);
     main.board.copyTo(p.root);
     p.partner = main.partner;
+    p.search = search;
     engineSearch.helpers.stop.store(0);
     p.busy = int(p.helpers.size());
     ++p.generation;

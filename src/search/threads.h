@@ -19,10 +19,13 @@ int searchThreadCount();
 // helper search is stopped first. False for a count out of range.
 bool setSearchThreadCount(int n);
 
+// What a helper runs: its search of its thread's board with its own search
+// object; the root hands it in, so that the pool calls nothing above it.
+using HelperSearch = void (*)(SearchThread& t, ModernSearch& s, int helperIndex);
 // The helpers start on the main search's root, with its partner's news, and
-// search it until stopHelpers; they never stop by themselves before their
-// last depth.
-void startHelpers(const SearchThread& main);
+// run `search` on it until stopHelpers; they never stop by themselves before
+// their last depth.
+void startHelpers(const SearchThread& main, HelperSearch search);
 // Stops the helpers' searches and waits until every helper is idle.
 void stopHelpers();
 // Nodes the helpers searched in their last search; asked once they are idle.
