@@ -6,9 +6,9 @@
 
 #include "board/bittables.h"
 #include "board/board.h"
+#include "board/values.h"
 #include "commands/commands.h"
 #include "common/flags.h"
-#include "eval/values.h"
 #include "game/game.h"
 #include "io/io.h"
 #include "tables/tt.h"

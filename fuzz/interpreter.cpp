@@ -3,6 +3,7 @@
 // second target), the engine takes its turn after every line in crazyhouse
 // at a depth of at most three iterations.
 #include "board/board.h"
+#include "board/settings.h"
 #include "commands/commands.h"
 #include "commands/reports.h"
 #include "common/flags.h"
@@ -11,7 +12,6 @@
 #include "movegen/movegen.h"
 #include "partner/partner.h"
 #include "search/engine.h"
-#include "search/params.h"
 #include "search/search.h"
 
 #ifndef KV_FUZZ_SEARCH

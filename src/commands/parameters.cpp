@@ -5,16 +5,16 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board/settings.h"
+#include "board/values.h"
 #include "commands/words.h"
 #include "eval/nnue.h"
-#include "eval/values.h"
 #include "io/io.h"
 #include "search/engine.h"
 #include "search/modern.h"
-#include "search/params.h"
+#include "search/thread.h"
 #include "search/threads.h"
 #include "tables/tt.h"
-#include "search/thread.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The xboard game's limits for the engine's turn: what "st", "sd", "level",
 // "time" and "otim" and analysis have set, as the search takes them.
 #include "board/board.h"
+#include "board/settings.h"
 #include "commands/commands.h"
 #include "common/flags.h"
 #include "search/limits.h"
-#include "search/params.h"
 
 SearchLimits engineTurnLimits() {
     SearchLimits limits;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/settings.h"
 #include "commands/reports.h"
 #include "commands/ucisession.h"
 #include "common/flags.h"
@@ -14,7 +15,6 @@
 #include "notation/notation.h"
 #include "search/engine.h"
 #include "search/modern.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "tables/tt.h"

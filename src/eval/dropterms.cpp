@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "eval/values.h"
+#include "board/values.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/bittables.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "movegen/movegen.h"
 
 namespace {

@@ -76,19 +76,21 @@ bool alreadyApologisedFor(const char* word) {
     return false;
 }
 
-// Each of these tells ends a wait for pieces: the engine thinks again.
 // The piece type a partner's word names: a letter or a name, one or more
 // ("n", "Knight", "horses"); noPiece for any other word and for kings.
 PieceType pieceWord(const char* word) {
+    if (word[0] && !word[1]) {
+        const PieceType t = charToPiece(word[0]);
+        return t == king ? noPiece : t;
+    }
     struct Name {
         const char* name;
         PieceType type;
     };
     static constexpr Name names[] = {
-        {"p", pawn},     {"pawn", pawn},     {"pawns", pawn},   {"n", knight},     {"knight", knight},
-        {"knights", knight}, {"horse", knight}, {"horses", knight}, {"b", bishop}, {"bishop", bishop},
-        {"bishops", bishop}, {"r", rook},     {"rook", rook},     {"rooks", rook}, {"q", queen},
-        {"queen", queen},   {"queens", queen},
+        {"pawn", pawn},     {"pawns", pawn},     {"knight", knight}, {"knights", knight},
+        {"horse", knight},  {"horses", knight},  {"bishop", bishop}, {"bishops", bishop},
+        {"rook", rook},     {"rooks", rook},     {"queen", queen},   {"queens", queen},
     };
     for (const Name& n : names)
         if (isWord(word, n.name)) return n.type;
@@ -103,6 +105,7 @@ PieceType toldPiece(const char* second, const char* third) {
     return pieceWord(second);
 }
 
+// Each of these tells ends a wait for pieces: the engine thinks again.
 void stopSitting() {
     partnership.engineSitting = partnership.sittingTellSent = 0;
     partnership.sittingWake = 1;

@@ -3,10 +3,10 @@
 // move (quiet ones half a ply shallower unless they are tactical); frontier
 // nodes stand pat and take only the hash move, good captures and contact
 // checks; nodes in check search every evasion.
+#include "board/settings.h"
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "io/io.h"
-#include "search/params.h"
 #include "search/picker.h"
 #include "search/search.h"
 #include "tables/tt.h"

@@ -8,13 +8,13 @@
 #include <type_traits>
 
 #include "board/bittables.h"
+#include "board/settings.h"
+#include "board/values.h"
 #include "common/flags.h"
 #include "eval/eval.h"
-#include "eval/values.h"
 #include "io/io.h"
 #include "search/modern.h"
 #include "search/modernpicker.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "tables/tt.h"
 

@@ -149,9 +149,9 @@ FixedDepthResult modernSearchToDepth(SearchThread& t, int depth);
 // s alone searches t's board deeper and deeper until it has searched about
 // `nodes` nodes, without clock, output, input or helpers: the same position,
 // tables and limit give the same move. The first iteration ends unless it
-// passes 16 times the limit (at least 20000 nodes); the move is then the best
-// found so far, with the score -infiniteScore if none was scored. The score is
-// on the root's scale; nodes counts what was searched.
+// passes 16 times the limit (at least 20000 nodes); the move and score are
+// then those with the best static score after it, and depth is 0. The score
+// is on the root's scale; nodes counts what was searched.
 FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t nodes);
 // A helper's search of t's board (threads.cpp): deeper and deeper, starting
 // at a depth and with a root order of its own, until its stop request.

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/settings.h"
 #include "common/flags.h"
 #include "io/io.h"
 #include "search/engine.h"
 #include "search/modern.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/timeman.h"
@@ -156,6 +156,21 @@ int searchWithWindow(ModernSearch& s, RootMoves& root, int previous, int depth, 
     }
 }
 
+// A search stopped before its first iteration ended has no score of its
+// own for any move: the move with the best static score after it, and
+// that score (on the tree's scale).
+int bestStaticMove(ModernSearch& s, const RootMoves& root, Move& move) {
+    int best = -infiniteScore;
+    for (int i = 0; i < root.count; ++i) {
+        const int after = s.staticScoreAfter(root.moves[i]);
+        if (after > best) {
+            best = after;
+            move = root.moves[i];
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserver& out, Move& move, int& score) {
@@ -248,10 +263,10 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
         previous = score;
         previousBest = move;
 
-        // A mate is played once the depth covers its whole line, so that no
-        // shorter one is left unseen.
         // "go mate N": a mate for the engine that short is what was asked.
         if (limits.mate > 0 && score >= mateBound && matePlies(score) <= 2 * limits.mate - 1) break;
+        // A mate is played once the depth covers its whole line, so that no
+        // shorter one is left unseen.
         if (std::abs(score) >= mateBound && !limits.infinite &&
             (!out.moveHeld() || searchControl.pondering)) {
             const int plies = matePlies(score);
@@ -271,14 +286,7 @@ void modernRootSearch(SearchThread& t, const SearchLimits& limits, SearchObserve
     // move with the best static score after it, so that no move goes out
     // without a score and a line.
     if (searched == 0 && root.count > 0) {
-        score = -infiniteScore;
-        for (int i = 0; i < root.count; ++i) {
-            const int after = s.staticScoreAfter(root.moves[i]);
-            if (after > score) {
-                score = after;
-                move = root.moves[i];
-            }
-        }
+        score = bestStaticMove(s, root, move);
         SearchStack* ss = s.at(0);
         ss->pv[0] = move;
         ss->pvLength = 1;
@@ -367,9 +375,12 @@ FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t 
         s.rootDepth = depth;
         const int score = searchWithWindow(s, root, previous, depth, unused);
         if (t.stopRequested()) {
-            // As at the engine's root: a move that beat the best one before
-            // the stop is the better guess.
-            if (root.moves[0] != result.best) {
+            // As at the engine's root: within the first iteration no move
+            // has a searched score yet; later a move that beat the best one
+            // before the stop is the better guess.
+            if (depth == 1) {
+                result.score = rootScale(bestStaticMove(s, root, result.best));
+            } else if (root.moves[0] != result.best) {
                 result.best = root.moves[0];
                 result.score = rootScale(root.scores[0]);
             }
@@ -378,6 +389,7 @@ FixedDepthResult modernSearchToNodes(SearchThread& t, ModernSearch& s, uint64_t 
         previous = score;
         result.best = root.moves[0];
         result.score = rootScale(score);
+        result.depth = depth;
         if (std::abs(score) >= mateBound && depth >= matePlies(score) + std::min(matePlies(score), 6)) break;
         // The first iteration's loose limit leaves a move with a score
         // however small the limit.

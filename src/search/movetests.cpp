@@ -1,8 +1,8 @@
 // Small tests on the last two moves of the search board: where the search
 // extends, where it reduces, where a frontier node may stand pat, and how
 // much a bughouse mate is worth.
+#include "board/values.h"
 #include "common/flags.h"
-#include "eval/values.h"
 #include "search/search.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // the search is surprised.
 #include <utility>
 
+#include "board/settings.h"
 #include "common/flags.h"
 #include "io/io.h"
 #include "search/engine.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "tables/learn.h"

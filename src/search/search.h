@@ -70,6 +70,9 @@ struct FixedDepthResult {
     uint64_t nodes;
     Move best;
     int score;
+    // Iterations searched to the end; 0 when a node limit stopped the first
+    // one, and the move and score are then the best static ones.
+    int depth = 0;
 };
 FixedDepthResult searchFixedDepth(SearchThread& t, int depth);
 

@@ -2,15 +2,15 @@
 
 #include "common/flags.h"
 
-void SearchThread::reset(const Board& game) {
-    takeBoard(game);
+void SearchThread::reset(const Board& game, const PartnerContext& news) {
+    takeBoard(game, news);
     counters = {};
 }
 
-void SearchThread::takeBoard(const Board& game) {
+void SearchThread::takeBoard(const Board& game, const PartnerContext& news) {
     game.copyTo(board);
     board.setInCheckAt(0);
-    takePartnerNews();
+    partner = news;
 }
 
 PartnerContext partnerNews() {

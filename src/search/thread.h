@@ -99,11 +99,12 @@ public:
     RootState root;
 
     // The start of a search: the game board and the partner's news copied,
-    // no check recorded at the root, the counters cleared.
-    void reset(const Board& game);
+    // no check recorded at the root, the counters cleared. A helper thread
+    // passes the news the main search took, never reading the partnership.
+    void reset(const Board& game, const PartnerContext& news = partnerNews());
     // The board and the partner's news alone copied again, for a search
     // that continues the same turn.
-    void takeBoard(const Board& game);
+    void takeBoard(const Board& game, const PartnerContext& news = partnerNews());
 
     TranspositionTable& table() const { return *table_; }
     bool stopRequested() const { return stop_->load(std::memory_order_relaxed) != 0; }

@@ -59,8 +59,7 @@ void helperLoop(HelperPool& p, Helper& h, int index) {
             p.wake.wait(lock, [&] { return p.ending || p.generation != seen; });
             if (p.ending) return;
             seen = p.generation;
-            h.thread.reset(p.root);
-            h.thread.partner = p.partner;
+            h.thread.reset(p.root, p.partner);
             search = p.search;
         }
         search(h.thread, h.modern, index);

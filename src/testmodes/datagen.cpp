@@ -242,7 +242,8 @@ bool playGame(Player& p, Board& b, std::mt19937_64& random, const std::vector<Op
         p.thread.reset(b);
         const FixedDepthResult r = modernSearchToNodes(p.thread, p.modern, uint64_t(o.nodes));
         const bool mate = std::abs(r.score) >= mateBound;
-        if (!mate && !b.inCheck(b.sideToMove) && !isCapture(b, r.best))
+        // A search cut short in its first iteration scored no position.
+        if (r.depth > 0 && !mate && !b.inCheck(b.sideToMove) && !isCapture(b, r.best))
             records.push_back(packPosition(b, r.score, 0, b.ply - 1));
         const int whiteScore = r.score * whiteSign(b.sideToMove);
         countStreak(decisive, whiteScore, decisiveScore);

@@ -86,16 +86,18 @@ int runSpeedTest(int argc, char** argv) {
     outputf("%lld make/unmake at ", walks * n);
     printRate(walks * n, bare, "make/unmake");
 
-    // The walk's own cost is taken off the two timings that follow.
+    // The walk's own cost is taken off the two timings that follow; the
+    // partner's news is taken once, as a search takes it.
+    const PartnerContext news = partnerNews();
     output("\n\n starting eval() speed test ... \n");
     start = nowMs();
-    walk(n, [] { sink = eval(gameBoard, partnerNews()); });
+    walk(n, [&] { sink = eval(gameBoard, news); });
     outputf("%lld eval() at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "eval");
 
     output("\n\n starting evaluateModern() speed test ... \n");
     start = nowMs();
-    walk(n, [] { sink = evaluateModern(gameBoard, partnerNews()); });
+    walk(n, [&] { sink = evaluateModern(gameBoard, news); });
     outputf("%lld evaluateModern() at ", 2 * walks * n);
     printRate(2 * walks * n, nowMs() - start - bare, "evaluateModern");
 

@@ -13,10 +13,10 @@
 
 #include "board/board.h"
 #include "board/position.h"
+#include "board/values.h"
 #include "common/clock.h"
 #include "common/flags.h"
 #include "eval/eval.h"
-#include "eval/values.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"
 #include "testmodes/arguments.h"

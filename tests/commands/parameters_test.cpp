@@ -7,10 +7,10 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/settings.h"
+#include "board/values.h"
 #include "commands/interpreter.h"
 #include "common/flags.h"
-#include "eval/values.h"
-#include "search/params.h"
 #include "support/board_check.h"
 #include "support/engine_process.h"
 

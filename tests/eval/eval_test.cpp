@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "board/values.h"
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "eval/fixture.h"
 #include "eval/nnue.h"
-#include "eval/values.h"
 #include "movegen/movegen.h"
 #include "support/board_check.h"
 #include "support/positions.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "board/settings.h"
 #include "common/flags.h"
 #include "eval/eval.h"
 #include "notation/notation.h"
 #include "search/engine.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/board_check.h"

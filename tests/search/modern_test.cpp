@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "board/position.h"
+#include "board/settings.h"
 #include "common/flags.h"
 #include "eval/nnue.h"
 #include "io/io.h"
@@ -17,7 +16,6 @@
 #include "notation/notation.h"
 #include "search/engine.h"
 #include "search/modern.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/board_check.h"
@@ -266,8 +264,9 @@ struct OwnSearch {
 };
 
 // A node-limited search on a search object and table of its own stops near
-// its limit with a legal move and a score, however small the limit (the
-// first iteration always ends), and searches alike on the same tables.
+// its limit with a legal move and a score, however small the limit (here
+// the first iteration ends within its own bound), and searches alike on the
+// same tables.
 TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
     setUp("e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 f3g5 d7d5 e4d5 f6d5 g5f7");
     OwnSearch own;
@@ -304,29 +303,35 @@ TEST(ModernSearch, ANodeLimitStopsTheSearchWithAMove) {
 
 // With full hands a first iteration can run to millions of nodes in the
 // capture and check-evasion search; a node limit still ends it near 16
-// times the limit, with a legal move.
+// times the limit, with a legal move and a score: a searched one, or with
+// the first iteration cut short the best static one, never the empty
+// window's bound.
 TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
-    initEngineTables();
-    std::string fen = "4r1nr/pp1k2p1/2p5/3pp1N1/4PPpP/2PPB2r/PP2NK2/1RQ2BN1[PPBBQ] w - - 0 1";
-    const char* fields[6];
-    int count = 0;
-    for (char* f = std::strtok(fen.data(), " "); f && count < 6; f = std::strtok(nullptr, " ")) fields[count++] = f;
-    PositionSetup position;
-    ASSERT_EQ(readFen(fields, count, position), nullptr);
-    gameBoard.useCrazyhouseRules();  // run alone, nothing else gave the game board its rules
-    setUpPosition(gameBoard, position);
-    gameBoard.useCrazyhouseRules();
+    ASSERT_TRUE(setFen(gameBoard, "4r1nr/pp1k2p1/2p5/3pp1N1/4PPpP/2PPB2r/PP2NK2/1RQ2BN1[PPBBQ] w - - 0 1"));
     OwnSearch own;
     ASSERT_TRUE(own.table.make(uint64_t(1) << 14));
     nnue::loadBuiltinNet();
     ASSERT_TRUE(nnue::netLoaded());
     const EvalKind kept = engineSettings.eval.kind;
+    // Under the net this position's first iteration runs past the bound (a
+    // later net or search that settles it sooner needs another position).
+    bool cutShort = false;
     for (EvalKind kind : {EvalKind::linear, EvalKind::nnue}) {
         engineSettings.eval.kind = kind;
         own.thread->reset(gameBoard);
-        const FixedDepthResult r = modernSearchToNodes(*own.thread, *own.search, 1000);
-        EXPECT_TRUE(isLegalMove(gameBoard, r.best));
-        EXPECT_LE(r.nodes, 20000u + 64);
+        for (uint64_t nodes : {1000, 1}) {
+            SCOPED_TRACE(nodes);
+            own.table.clear();
+            own.search->clearTables();
+            own.thread->reset(gameBoard);
+            const FixedDepthResult r = modernSearchToNodes(*own.thread, *own.search, nodes);
+            EXPECT_TRUE(isLegalMove(gameBoard, r.best));
+            EXPECT_LE(r.nodes, 20000u + 64);
+            EXPECT_GT(r.score, -mateBound);
+            EXPECT_LT(r.score, mateBound);
+            cutShort |= r.depth == 0;
+        }
     }
+    EXPECT_TRUE(cutShort);
     engineSettings.eval.kind = kept;
 }

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "board/settings.h"
 #include "common/flags.h"
-#include "io/log_capture.h"
 #include "io/io.h"
+#include "io/log_capture.h"
 #include "search/engine.h"
 #include "search/modern.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "search/timeman.h"

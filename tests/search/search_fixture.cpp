@@ -1,9 +1,9 @@
 #include "search/search_fixture.h"
 
+#include "board/settings.h"
 #include "common/flags.h"
 #include "io/io.h"
 #include "search/engine.h"
-#include "search/params.h"
 #include "search/search.h"
 #include "support/positions.h"
 #include "tables/tt.h"

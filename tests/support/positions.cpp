@@ -5,8 +5,8 @@
 
 #include "board/bittables.h"
 #include "board/position.h"
+#include "board/values.h"
 #include "common/flags.h"
-#include "eval/values.h"
 #include "game/game.h"
 #include "movegen/movegen.h"
 #include "notation/notation.h"

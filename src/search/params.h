@@ -1,4 +1,0 @@
-// Search parameters set by the operator's commands: engineSettings.search.
-#pragma once
-
-#include "board/settings.h"
