@@ -87,22 +87,28 @@ std::string moveAfterTells(const char* fen, std::vector<std::string> tells) {
 }
 
 TEST(PartnerTranscripts, NeedAndNoChangeWhatTheEngineTakes) {
-    // The pawn takes the knight or the bishop; on its own the engine takes
-    // the knight.
+    // The pawn takes the knight (e4d5) or the bishop (e4f5). Which it takes
+    // on its own is the evaluation's choice; a need decides it, and what
+    // cancels a need leaves that choice.
     constexpr const char* twoPieces = "4k3/8/8/3n1b2/4P3/8/8/4K3[] w - - 0 1";
+    const std::string own = moveAfterTells(twoPieces, {});
+    ASSERT_TRUE(own == "e4d5" || own == "e4f5") << own;
     struct Case {
         std::vector<std::string> tells;
-        const char* move;
+        std::string move;
     };
     const Case cases[] = {
-        {{}, "e4d5"},
         {{"ptell need b"}, "e4f5"},
         {{"ptell NEED a Bishop"}, "e4f5"},
+        {{"ptell need n"}, "e4d5"},
+        {{"ptell need knights"}, "e4d5"},
         // Needing both, it takes as it would alone.
-        {{"ptell need bishops", "ptell need n"}, "e4d5"},
-        {{"ptell need b", "ptell no b"}, "e4d5"},
+        {{"ptell need bishops", "ptell need n"}, own},
+        {{"ptell need b", "ptell no b"}, own},
+        {{"ptell need n", "ptell no n"}, own},
         // "cancel" forgets the need; "sitting" keeps the engine from waiting.
-        {{"ptell need b", "ptell cancel", "ptell sitting"}, "e4d5"},
+        {{"ptell need b", "ptell cancel", "ptell sitting"}, own},
+        {{"ptell need n", "ptell cancel", "ptell sitting"}, own},
     };
     for (const Case& c : cases) {
         std::string told;
