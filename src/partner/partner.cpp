@@ -16,6 +16,8 @@ namespace {
 
 bool isWord(const char* word, const char* expected) { return !strcasecmp(word, expected); }
 
+constexpr int everyPiece = (1 << pawn) | (1 << knight) | (1 << bishop) | (1 << rook) | (1 << queen);
+
 // What the engine has already said on its own this game: partners that are
 // programs answer such lines too, and two of them must not talk for ever.
 struct Talk {
@@ -149,6 +151,14 @@ int partnerTell(const char* word, const char* second, const char* third) {
     }
     if (isWord(word, "flag")) {
         output("tellics flag\n");
+        return tellHandled;
+    }
+    // "trade": every capture's piece is welcome on the partner's board;
+    // "don't trade" (or "no trades"): every piece lost goes to its opponent.
+    const bool dontTrade = (isWord(word, "don't") || isWord(word, "dont")) && isWord(second, "trade");
+    if (isWord(word, "trade") || dontTrade || (isWord(word, "no") && isWord(second, "trades"))) {
+        partnership.partnerNeeds = isWord(word, "trade") ? everyPiece : 0;
+        partnership.partnerRefuses = isWord(word, "trade") ? 0 : everyPiece;
         return tellHandled;
     }
     if (isWord(word, "need") || isWord(word, "no")) {

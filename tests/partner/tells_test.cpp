@@ -97,7 +97,7 @@ TEST_F(PartnerTells, NeedAndNoKeepWhichPiecesThePartnerWants) {
         const char* third;
         int result, needs, refuses;
     };
-    constexpr int n = 1 << knight, q = 1 << queen, r = 1 << rook, p = 1 << pawn;
+    constexpr int n = 1 << knight, q = 1 << queen, r = 1 << rook, p = 1 << pawn, b = 1 << bishop;
     const Step steps[] = {
         {"need", "n", "", 0, n, 0},
         {"NEED", "a", "Rook", 0, n | r, 0},
@@ -108,6 +108,11 @@ TEST_F(PartnerTells, NeedAndNoKeepWhichPiecesThePartnerWants) {
         {"need", "", "", -1, r | q | p, n},
         {"need", "a", "king", -1, r | q | p, n},
         {"no", "problem", "", -1, r | q | p, n},
+        {"trade", "", "", 0, p | n | b | r | q, 0},
+        {"don't", "trade", "", 0, 0, p | n | b | r | q},
+        {"need", "n", "", 0, n, p | b | r | q},
+        {"trade", "", "", 0, p | n | b | r | q, 0},
+        {"no", "trades", "", 0, 0, p | n | b | r | q},
         {"cancel", "", "", 0, 0, 0},
     };
     for (const Step& s : steps) {
