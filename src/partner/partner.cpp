@@ -155,10 +155,12 @@ int partnerTell(const char* word, const char* second, const char* third) {
     }
     // "trade": every capture's piece is welcome on the partner's board;
     // "don't trade" (or "no trades"): every piece lost goes to its opponent.
-    const bool dontTrade = (isWord(word, "don't") || isWord(word, "dont")) && isWord(second, "trade");
-    if (isWord(word, "trade") || dontTrade || (isWord(word, "no") && isWord(second, "trades"))) {
-        partnership.partnerNeeds = isWord(word, "trade") ? everyPiece : 0;
-        partnership.partnerRefuses = isWord(word, "trade") ? 0 : everyPiece;
+    const bool trade = isWord(word, "trade");
+    const bool dontTrade = ((isWord(word, "don't") || isWord(word, "dont")) && isWord(second, "trade")) ||
+                           (isWord(word, "no") && isWord(second, "trades"));
+    if (trade || dontTrade) {
+        partnership.partnerNeeds = trade ? everyPiece : 0;
+        partnership.partnerRefuses = trade ? 0 : everyPiece;
         return tellHandled;
     }
     if (isWord(word, "need") || isWord(word, "no")) {

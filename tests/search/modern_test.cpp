@@ -318,7 +318,6 @@ TEST(ModernSearch, ANodeLimitBoundsTheFirstIteration) {
     bool cutShort = false;
     for (EvalKind kind : {EvalKind::linear, EvalKind::nnue}) {
         engineSettings.eval.kind = kind;
-        own.thread->reset(gameBoard);
         for (uint64_t nodes : {1000, 1}) {
             SCOPED_TRACE(nodes);
             own.table.clear();
