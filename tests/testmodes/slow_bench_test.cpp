@@ -33,7 +33,7 @@ constexpr unsigned long long pinnedTotal = 3793782;
 // The modern search with the net built in (nets/default.nnue, the default:
 // a new net pins its own total), and with its linear evaluation.
 constexpr unsigned long long pinnedLinearTotal = 299183;
-constexpr unsigned long long pinnedNetTotal = 248677;
+constexpr unsigned long long pinnedNetTotal = 265668;
 
 const char* const settingsFile = "kv-4b.Brisk08.ini";
 
