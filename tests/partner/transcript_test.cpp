@@ -119,14 +119,15 @@ TEST(PartnerTranscripts, NeedAndNoChangeWhatTheEngineTakes) {
 }
 
 TEST(PartnerTranscripts, NoQueensKeepsTheQueenOffTheTrade) {
-    // Queen against queen on the open file: a partner that needs a queen
-    // gets the trade, one whose opponent must not get one does not.
-    constexpr const char* queens = "3qk3/8/8/8/8/8/8/3QK3[] w - - 0 1";
-    EXPECT_EQ(moveAfterTells(queens, {"ptell need q"}), "d1d8");
+    // Queen against queen on the d-file, the black one guarded by its king:
+    // a partner that needs a queen gets the trade, one whose opponent must
+    // not get one does not.
+    constexpr const char* queens = "4k3/3q4/8/8/8/8/3Q4/4K3[] w - - 0 1";
+    EXPECT_EQ(moveAfterTells(queens, {"ptell need q"}), "d2d7");
     const std::string kept = moveAfterTells(queens, {"ptell no q"});
-    EXPECT_TRUE(kept.size() == 4 && kept.substr(0, 2) == "d1" && kept != "d1d8") << kept;
+    EXPECT_TRUE(kept.size() == 4 && kept.substr(0, 2) == "d2" && kept != "d2d7") << kept;
     const std::string untraded = moveAfterTells(queens, {"ptell don't trade"});
-    EXPECT_TRUE(untraded.size() == 4 && untraded.substr(0, 2) == "d1" && untraded != "d1d8") << untraded;
+    EXPECT_TRUE(untraded.size() == 4 && untraded.substr(0, 2) == "d2" && untraded != "d2d7") << untraded;
 }
 
 }  // namespace
