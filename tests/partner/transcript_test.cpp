@@ -122,7 +122,10 @@ TEST(PartnerTranscripts, NoQueensKeepsTheQueenOffTheTrade) {
     // Queen against queen on the d-file, the black one guarded by its king:
     // a partner that needs a queen gets the trade, one whose opponent must
     // not get one does not.
+    // The engine trades there on its own, so that "no q" and "don't trade"
+    // change its move; a net that would not needs another position.
     constexpr const char* queens = "4k3/3q4/8/8/8/8/3Q4/4K3[] w - - 0 1";
+    ASSERT_EQ(moveAfterTells(queens, {}), "d2d7");
     EXPECT_EQ(moveAfterTells(queens, {"ptell need q"}), "d2d7");
     const std::string kept = moveAfterTells(queens, {"ptell no q"});
     EXPECT_TRUE(kept.size() == 4 && kept.substr(0, 2) == "d2" && kept != "d2d7") << kept;
