@@ -20,6 +20,7 @@ SearchLimits engineTurnLimits() {
         limits.movesToGo = gameControl.levelMoves - played % gameControl.levelMoves;
     }
     limits.infinite = gameControl.analyzeMode != 0;
+    limits.hurry = partnership.partnerAskedFast != 0;
     chooseRootMoves(limits);
     return limits;
 }

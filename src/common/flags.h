@@ -58,6 +58,9 @@ struct Partnership {
     // "no X", the types its opponent must not get.
     int partnerNeeds = 0;
     int partnerRefuses = 0;
+    // The partner asked for quick moves ("fast", or "dead": it has no move
+    // until a piece comes) and has not yet said "slow" or "x".
+    int partnerAskedFast = 0;
 };
 
 // What the commands and the input tell a running search.

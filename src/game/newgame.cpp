@@ -13,6 +13,7 @@ void startNewGame(Board& b) {
     partnership.partnerSaidGo = 0;
     partnership.askedPartnerToSit = 0;
     partnership.partnerNeeds = partnership.partnerRefuses = 0;
+    partnership.partnerAskedFast = 0;
     partnership.sittingTellSent = 0;
     partnership.partnerSitting = 1;
     totalSearches = totalQuiesces = totalThinkMs = 0;

@@ -20,6 +20,10 @@ constexpr const char* needHelp =
     "opponent; cancel forgets both.\n";
 constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
 
+constexpr const char* fastHelp =
+    "tellics ptell fast makes me move quickly, slow as usual again; dead tells me you have no move until a piece "
+    "comes, so I move quickly until you tell me x.\n";
+
 constexpr HelpTopic helpTopics[] = {
     {"sitting", sittingHelp},
     {"frozen", sittingHelp},
@@ -28,10 +32,15 @@ constexpr HelpTopic helpTopics[] = {
     {"flag", "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n"},
     {"abort", "tellics ptell Use abort to make me offer or accept an abort request\n"},
     {"need", needHelp},
+    {"fast", fastHelp},
+    {"slow", fastHelp},
+    {"dead", fastHelp},
+    {"x", fastHelp},
     {"no", needHelp},
     {"",
      "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
-     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"},
+     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+     "tellics ptell I also understand need/no, trade/don't trade, fast/slow and dead/x.\n"},
 };
 
 }  // namespace

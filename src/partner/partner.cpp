@@ -123,10 +123,12 @@ int partnerTell(const char* word, const char* second, const char* third) {
     // Crazyhouse has no partner to wait for; only help is answered.
     if (gameControl.crazyhouseMode && gameControl.gameInProgress) return tellAnswered;
 
-    // Stored unchecked: a told move only ends thinking's wait, once it is
-    // legal on the game board, and the engine still plays its own move.
-    const Move told = textToMove(gameBoard, word);
+    // "move e2e4" as other programs say it, or the move alone.
+    const bool moveWord = isWord(word, "move");
+    const Move told = textToMove(gameBoard, moveWord ? second : word);
     if (isMove(told)) {
+        // Stored unchecked: a told move only ends thinking's wait, once it
+        // is legal on the game board, and the engine still plays its own move.
         partnership.partnerMove = int(told);
         searchControl.moveNow = 1;
         stopSitting();
@@ -143,7 +145,18 @@ int partnerTell(const char* word, const char* second, const char* third) {
         output("tellics ptell sitting\n");
         return tellHandled;
     }
-    if (isWord(word, "go")) {
+    // "dead": the partner has no move until a piece comes, so none comes
+    // from it, and it wants ours quickly.
+    if (isWord(word, "dead")) {
+        partnership.partnerSitting = partnership.partnerAskedFast = 1;
+        stopSitting();
+        return tellHandled;
+    }
+    if (isWord(word, "fast") || isWord(word, "slow") || isWord(word, "x")) {
+        partnership.partnerAskedFast = isWord(word, "fast");
+        return tellHandled;
+    }
+    if (isWord(word, "go") || moveWord) {
         partnership.partnerSaidGo = 1;
         stopSitting();
         requestStop();

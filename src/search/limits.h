@@ -32,6 +32,9 @@ struct SearchLimits {
     // Pondering on the expected reply: no clock until the ponder hit, after
     // which the limits above hold.
     bool ponder = false;
+    // Bughouse: the partner asked for quick moves, and the modern search's
+    // clock plan takes a quarter of its usual time.
+    bool hurry = false;
     // The root moves the search is confined to; all legal moves while the
     // count is 0.
     int rootMoveCount = 0;

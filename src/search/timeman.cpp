@@ -17,6 +17,8 @@ constexpr double bughouseMoveMs = 100;
 // The longest planned bughouse move. A hundredth of the clock up to this
 // beat the classic 100 ms a move by 126 Elo in team matches at 60 s.
 constexpr double bughouseMoveCapMs = 400;
+// The share of that plan a move takes when the partner asks for speed.
+constexpr double hurriedShare = 0.25;
 
 bool isFixed(const SearchLimits& limits) { return (limits.moveMs > 0 || limits.ponder) && !limits.infinite; }
 // A ponder search has no clock of its own until the hit.
@@ -56,6 +58,7 @@ TimePlan modernTimePlan(const SearchLimits& limits, Color engine, Variant varian
     // on, and a fast move can keep a sitting opponent waiting.
     if (variant == Variant::bughouse) {
         soft = std::min(available / 100, bughouseMoveCapMs);
+        if (limits.hurry) soft *= hurriedShare;
         hard = std::min(soft * 3, available * 0.1);
     }
     return {std::max(soft, 5.0), std::max(hard, 10.0)};

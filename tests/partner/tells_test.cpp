@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* listHelp =
     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
-    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n";
+    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+    "tellics ptell I also understand need/no, trade/don't trade, fast/slow and dead/x.\n";
 constexpr const char* flagHelp =
     "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n";
 constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
@@ -27,7 +28,7 @@ void clearPartnerFlags() {
     searchControl.stopSearch = searchControl.moveNow = searchControl.keepWaiting = searchControl.pondering =
         partnership.havePartner = 0;
     partnership.partnerMove = int(noMove);
-    partnership.partnerNeeds = partnership.partnerRefuses = 0;
+    partnership.partnerNeeds = partnership.partnerRefuses = partnership.partnerAskedFast = 0;
     forgetPartnerTalk();
 }
 
@@ -134,6 +135,45 @@ TEST_F(PartnerTells, NeedAndNoKeepWhichPiecesThePartnerWants) {
     startNewGame(gameBoard);
     EXPECT_EQ(partnership.partnerNeeds, 0);
     EXPECT_EQ(partnership.partnerRefuses, 0);
+}
+
+TEST_F(PartnerTells, OtherProgramsWordsForSpeedAndMoves) {
+    // One conversation, as a partner program speaks: "dead" while it has no
+    // move, "x" once it has, "fast" and "slow", "move" alone or with a move.
+    struct Step {
+        const char* word;
+        const char* second;
+        int askedFast, partnerSitting, partnerSaidGo, moveNow;
+        const char* partnerMove;  // "" for none
+        int engineSitting;        // the engine's own wait goes on
+    };
+    const Step steps[] = {
+        {"dead", "", 1, 1, 0, 0, "", 0},
+        {"X", "", 0, 1, 0, 0, "", 1},
+        {"Fast", "", 1, 1, 0, 0, "", 1},
+        {"move", "", 1, 1, 1, 0, "", 0},
+        {"slow", "", 0, 1, 1, 0, "", 1},
+        {"move", "e2e4", 0, 1, 1, 1, "e2e4", 0},
+        {"MOVE", "now", 0, 1, 1, 1, "e2e4", 0},
+    };
+    partnership.partnerSitting = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.word) + " " + s.second);
+        partnership.engineSitting = partnership.sittingTellSent = 1;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(partnerTell(s.word, s.second), tellHandled);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(partnership.partnerAskedFast, s.askedFast);
+        EXPECT_EQ(partnership.partnerSitting, s.partnerSitting);
+        EXPECT_EQ(partnership.partnerSaidGo, s.partnerSaidGo);
+        EXPECT_EQ(searchControl.moveNow, s.moveNow);
+        EXPECT_EQ(partnership.engineSitting, s.engineSitting);
+        EXPECT_EQ(partnership.partnerMove, *s.partnerMove ? int(textToMove(gameBoard, s.partnerMove)) : int(noMove));
+    }
+    // The speed asked for is the game's: a new one forgets it.
+    partnership.partnerAskedFast = 1;
+    startNewGame(gameBoard);
+    EXPECT_EQ(partnership.partnerAskedFast, 0);
 }
 
 TEST_F(PartnerTells, PtellAnswersWhatItUnderstandsAndApologisesForTheRest) {

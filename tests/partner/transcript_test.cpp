@@ -31,6 +31,7 @@ TEST(PartnerTranscripts, ABughouseGameWithANewPartner) {
               "tellics kibitz Hello from Korvalein 4b.Brisk08 \n"
               "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also "
               "If you tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+              "tellics ptell I also understand need/no, trade/don't trade, fast/slow and dead/x.\n"
               "tellics ptell sitting\n"
               "tellics ptell sitting\n"
               "tellics ptell hi!\n"

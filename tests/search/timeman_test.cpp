@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/flags.h"
 #include "io/io.h"
 #include "search/timeman.h"
@@ -42,6 +44,23 @@ TEST(TimeManager, TheOverheadIsKeptBackOnceFromTheClock) {
             EXPECT_DOUBLE_EQ(with.softMs, without.softMs) << overhead;
             EXPECT_DOUBLE_EQ(with.hardMs, without.hardMs) << overhead;
         }
+    }
+}
+
+TEST(TimeManager, APartnersHurryQuartersTheBughousePlanOnly) {
+    for (const int clockMs : {60000, 20000, 3000}) {
+        SCOPED_TRACE(clockMs);
+        SearchLimits limits;
+        limits.clockMs[white] = limits.clockMs[black] = clockMs;
+        const TimePlan usual = modernTimePlan(limits, white, Variant::bughouse);
+        const TimePlan crazyhouse = modernTimePlan(limits, white, Variant::crazyhouse);
+        limits.hurry = true;
+        const TimePlan hurried = modernTimePlan(limits, white, Variant::bughouse);
+        EXPECT_DOUBLE_EQ(hurried.softMs, std::max(usual.softMs / 4, 5.0));
+        EXPECT_LT(hurried.hardMs, usual.hardMs);
+        const TimePlan crazyhouseHurried = modernTimePlan(limits, white, Variant::crazyhouse);
+        EXPECT_DOUBLE_EQ(crazyhouseHurried.softMs, crazyhouse.softMs);
+        EXPECT_DOUBLE_EQ(crazyhouseHurried.hardMs, crazyhouse.hardMs);
     }
 }
 
