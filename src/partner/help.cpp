@@ -20,6 +20,9 @@ constexpr const char* needHelp =
     "opponent; cancel forgets both.\n";
 constexpr const char* sitHelp = "tellics ptell sit means to sit, go means to stop sitting. \n";
 
+constexpr const char* tradeHelp =
+    "tellics ptell trade makes me welcome every capture for you; don't trade (or no trades) makes me keep every "
+    "piece from your opponent.\n";
 constexpr const char* fastHelp =
     "tellics ptell fast makes me move quickly, slow as usual again; dead tells me you have no move until a piece "
     "comes, so I move quickly until you tell me x.\n";
@@ -32,6 +35,7 @@ constexpr HelpTopic helpTopics[] = {
     {"flag", "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n"},
     {"abort", "tellics ptell Use abort to make me offer or accept an abort request\n"},
     {"need", needHelp},
+    {"trade", tradeHelp},
     {"fast", fastHelp},
     {"slow", fastHelp},
     {"dead", fastHelp},

@@ -270,6 +270,11 @@ TEST_F(PartnerTells, HelpTopicsInAnyLetterCase) {
         {"ABORT", "tellics ptell Use abort to make me offer or accept an abort request\n"},
         {"", listHelp},
         {"move", "tellics ptell Sorry I don't have help on move\n"},
+        // Each word the list's second line names has a topic.
+        {"Trade", "tellics ptell trade makes me welcome every capture for you; don't trade (or no trades) makes me "
+                  "keep every piece from your opponent.\n"},
+        {"DEAD", "tellics ptell fast makes me move quickly, slow as usual again; dead tells me you have no move until "
+                 "a piece comes, so I move quickly until you tell me x.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.topic);
